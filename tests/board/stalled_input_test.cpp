@@ -4,6 +4,7 @@
 #include "tests/board/road_stand.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -51,6 +52,73 @@ TEST_F(StalledInput, AnUnpluggedBoardIsToldNothingAndNoBoxSaysItStopped)
     ASSERT_TRUE(runCycles(20));
     EXPECT_EQ(board.frames().size(), sent);
     EXPECT_EQ(boxesSaying(kStoppedAnswering), 0u);
+}
+
+// The board's input stops without an error (reads time out) while its
+// writes still work: no box, no disconnect, but the key it reported last is
+// no key held.
+TEST_F(StalledInput, ABoardThatStopsReportingLetsGoOfTheKeyWithinASecondAndTheStatusSaysSo)
+{
+    using namespace std::chrono;
+    holdUp();
+    const auto stalled = steady_clock::now();
+    board.silent = true;
+    ASSERT_TRUE(waitUntil([&] { return board.speeds() == std::pair{0, 0}; }));
+    const auto took = steady_clock::now() - stalled;
+    // A second from its last report, plus a cycle; the margin is the machine's.
+    EXPECT_GE(took, milliseconds(980));
+    EXPECT_LT(took, milliseconds(1250)) << duration<double>(took).count() << " s";
+    ASSERT_TRUE(waitUntil([&] { return main.count(WM_STATUS_MESSAGE) == 1; }));
+    EXPECT_EQ(main.params(WM_STATUS_MESSAGE).back(), STATUS_BOARD_QUIET);
+
+    const auto stoppedAt = board.frames().size();
+    ASSERT_TRUE(runCycles(30));
+    const auto frames = board.frames();
+    ASSERT_GT(frames.size(), stoppedAt) << "the connection stays up and is driven";
+    for (std::size_t i = stoppedAt; i < frames.size(); ++i)
+        EXPECT_FALSE(moving(frames[i])) << "frame " << i;
+    EXPECT_TRUE(window->HidDevice1->GETCONNECTED());
+    EXPECT_TRUE(boxes.shown().empty());
+
+    // Reporting again with the key still held: it counts from its next frame.
+    board.silent = false;
+    ASSERT_TRUE(waitUntil([&] { return board.speeds() != std::pair{0, 0}; }));
+    ASSERT_TRUE(waitUntil([&] { return main.count(WM_STATUS_MESSAGE) == 2; }));
+    EXPECT_EQ(main.params(WM_STATUS_MESSAGE).back(), STATUS_BOARD_REPORTING);
+}
+
+// The windows are busy (a long list loading) when the input stalls: the
+// loop lets go of the key without them.
+TEST_F(StalledInput, ABoardThatStopsReportingWhileTheWindowsAreBusyLetsGoOfTheKeyAllTheSame)
+{
+    using namespace std::chrono;
+    holdUp();
+    const auto stalled = steady_clock::now();
+    board.silent = true;
+    ASSERT_TRUE(waitUntil([&] { return board.speeds() == std::pair{0, 0}; }, false));
+    EXPECT_LT(steady_clock::now() - stalled, milliseconds(1250));
+    EXPECT_EQ(main.count(WM_STATUS_MESSAGE), 0u) << "the status line is the windows' to tell, later";
+    ASSERT_TRUE(waitUntil([&] { return main.count(WM_STATUS_MESSAGE) == 1; }));
+}
+
+// Twice a second is reporting: the held key keeps the mount moving.
+TEST_F(StalledInput, ABoardReportingTwiceASecondKeepsItsKeyHeld)
+{
+    holdUp();
+    board.start(500);
+    const auto from = board.frames().size();
+    const auto counts = board.counts();
+    const int perStep = board.speeds().second / 2;  // counts in half a second
+    ASSERT_GT(perStep, 0);
+    // Six reports, 3 s, each a step of the moving mount.
+    ASSERT_TRUE(waitUntil([&] { return board.counts().second >= counts.second + 6 * perStep; }));
+    const auto frames = board.frames();
+    for (std::size_t i = from; i < frames.size(); ++i) {
+        if (frames[i][0] == 0x05) {
+            ASSERT_TRUE(moving(frames[i])) << "frame " << i;
+        }
+    }
+    EXPECT_EQ(main.count(WM_STATUS_MESSAGE), 0u);
 }
 
 }  // namespace
