@@ -4,8 +4,8 @@
 #include "core/text.h"
 #include "core/text_file.h"
 #include "platform/system.h"
+#include "platform/toolkit_options.h"
 
-#include <optional>
 #include <string_view>
 
 std::string CONFIGPATH;
@@ -34,49 +34,6 @@ std::string backupBase()
     return CONFIGPATH + (dot == std::string::npos ? std::string() : CONFIGFILE.substr(0, dot)) + ".old";
 }
 
-// The toolkit's options, on every platform: it takes out of the arguments
-// only those its platform knows (on X11 "-icon", "-title" and "-display",
-// elsewhere not), and what it leaves is still not the program's, nor is the
-// value that follows one.
-struct ToolkitOption {
-    std::string_view name;
-    bool takesValue;
-};
-constexpr ToolkitOption kToolkitOptions[] = {
-    // Every platform.
-    {"-platform", true}, {"-platformpluginpath", true}, {"-platformtheme", true}, {"-plugin", true},
-    {"-qmljsdebugger", true}, {"-qwindowgeometry", true}, {"-qwindowicon", true}, {"-qwindowtitle", true},
-    {"-reverse", false}, {"-session", true}, {"-style", true}, {"-stylesheet", true}, {"-widgetcount", false},
-    // X11.
-    {"-display", true}, {"-geometry", true}, {"-name", true}, {"-title", true}, {"-icon", true},
-    {"-visual", true}, {"-cmap", false}, {"-ncols", true}, {"-im", true}, {"-inputstyle", true},
-    {"-noxim", false}, {"-sync", false}, {"-nograb", false}, {"-dograb", false}, {"-fn", true},
-    {"-font", true}, {"-bg", true}, {"-background", true}, {"-fg", true}, {"-foreground", true},
-    {"-btn", true}, {"-button", true},
-};
-
-struct ToolkitArgument {
-    bool takesValue;
-    bool valueAttached;  // "-style=fusion"
-};
-
-// As the toolkit reads its options: "--name" is "-name".
-std::optional<ToolkitArgument> toolkitOption(std::string_view arg)
-{
-    if (arg.starts_with("--"))
-        arg.remove_prefix(1);
-    const std::size_t eq = arg.find('=');
-    const std::string_view name = arg.substr(0, eq);
-    for (const ToolkitOption& o : kToolkitOptions) {
-        if (o.name != name)
-            continue;
-        if (eq != std::string_view::npos && !o.takesValue)
-            return std::nullopt;
-        return ToolkitArgument{o.takesValue, eq != std::string_view::npos};
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 void GET_CONF()
@@ -89,13 +46,9 @@ void GET_CONF()
 
 void GET_CMD_PARAMS()
 {
-    const std::vector<std::string> args = platform::sys().arguments();
-    for (std::size_t k = 0; k < args.size(); ++k) {
-        const std::string& arg = args[k];
-        if (const auto toolkit = toolkitOption(arg)) {
-            k += toolkit->takesValue && !toolkit->valueAttached ? 1 : 0;
-            continue;
-        }
+    auto& sys = platform::sys();
+    const auto env = [&sys](const char* name) { return sys.env(name); };
+    for (const std::string& arg : platform::readToolkitOptions(sys.arguments(), env).program) {
         if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/'))
             continue;
         const char letter = arg[1];

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTextStream>
 
@@ -84,6 +86,12 @@ void save(const QString& dir, const std::vector<QWidget*>& windows)
                     << rectText(QRect(child->mapTo(w, QPoint(0, 0)), child->size())) << "\n";
             }
         }
+        // Where each menu of a menu bar opens, for a test to click.
+        for (const QMenuBar* bar : w->findChildren<QMenuBar*>())
+            for (QAction* a : bar->actions())
+                if (a->menu() && a->isVisible())
+                    out << "menu:" << a->menu()->objectName() << "="
+                        << rectText(bar->actionGeometry(a).translated(bar->mapTo(w, QPoint(0, 0)))) << "\n";
     }
 }
 

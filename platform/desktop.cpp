@@ -16,7 +16,7 @@ public:
     {
         const QString n = QString::fromStdString(name);
         const QUrl url = n.contains(QLatin1String("://")) ? QUrl(n)
-                                                          : QUrl::fromLocalFile(QDir::current().absoluteFilePath(n));
+                                                          : QUrl::fromLocalFile(QString::fromStdString(documentPath(name)));
         return QDesktopServices::openUrl(url);
     }
 };
@@ -25,6 +25,11 @@ QtDesktop g_qt;
 Replaceable<Desktop> g_current(g_qt);
 
 }  // namespace
+
+std::string documentPath(const std::string& name)
+{
+    return QDir::current().absoluteFilePath(QString::fromStdString(name)).toStdString();
+}
 
 Desktop& desktop() { return g_current.get(); }
 

@@ -16,6 +16,10 @@ public:
     virtual bool openDocument(const std::string& name) = 0;
 };
 
+// The full path of the file a document name without a scheme stands for: a
+// relative name is taken from the working folder, as openDocument takes it.
+std::string documentPath(const std::string& name);
+
 // The service in force: the Qt desktop services unless a test installed another.
 Desktop& desktop();
 // Installs a replacement (not owned); nullptr puts the real one back.

@@ -140,4 +140,10 @@ void setArguments(int argc, const char* const* argv)
         g_args.emplace_back(argv[i]);
 }
 
+void endAtOnce(const std::string& line, int status)
+{
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+    std::_Exit(status);
+}
+
 }  // namespace platform

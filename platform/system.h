@@ -57,4 +57,9 @@ std::string copyRegularFileAside(const std::string& from, const std::string& fol
 // The real service keeps the arguments main() was given.
 void setArguments(int argc, const char* const* argv);
 
+// Writes `line` to standard error in one write and ends the process at once
+// with `status`, running no exit handlers and destroying nothing: for a
+// process whose toolkit is half started and must not go on.
+[[noreturn]] void endAtOnce(const std::string& line, int status);
+
 }  // namespace platform

@@ -19,6 +19,7 @@
 #include "platform/display_tick.h"
 #include "platform/docking.h"
 #include "platform/form_activation.h"
+#include "platform/input_file.h"
 #include "setup/encoder_setup.h"
 #include "setup/setup_flow.h"
 #include "setup/wizard_link.h"
@@ -41,6 +42,7 @@ namespace {
 
 constexpr const char* kCaption = "Telescope control";
 constexpr const char* kBoxTitle = "orla_setup";
+constexpr const char* kConfirmTitle = "Confirm";
 constexpr const char* kHelpFile = "Tarnel2_Help.chm";
 constexpr const char* kDeviceNotFound = "Device not found";
 constexpr const char* kBoardDetected = "Tarnel2 detected";
@@ -164,6 +166,9 @@ void TMain_View::buildMenu()
     Calibrate3 = item(File1, "Calibrate3");
     Calibrate2 = item(File1, "Calibrate2");
     Calibrate1 = item(File1, "Calibrate1");
+    // Apart from the set-up commands: the board's reset is no step of a set-up.
+    N2 = File1->addSeparator();
+    N2->setObjectName("N2");
     Reset2 = item(File1, "Reset2");
     Park2 = item(File1, "Park2");
     Allign1 = named(File1->addMenu(QStringLiteral("Allign1")), "Allign1");
@@ -351,6 +356,7 @@ void TMain_View::FormActivate()
     LANGUAGE::SETSTRING("Main_View", "Gear_msg", GEAR_MSG);
     LANGUAGE::SETSTRING("Main_View", "Save_msg", SAVE_MSG);
     LANGUAGE::SETSTRING("Main_View", "Quiet_msg", QUIET_MSG);
+    LANGUAGE::SETSTRING("Main_View", "Reset_question", RESET_QUESTION);
     // Once per failed load: closing the box activates this window again.
     LANGUAGE::REPORT_MISSING();
     if (!SETUP_DONE) {
@@ -640,9 +646,23 @@ void TMain_View::Language1Click()
 
 void TMain_View::Reset1Click() { system_init::INIT_PARAM(); }
 
-void TMain_View::Reset2Click() { HAL::SEND_MASTER_RESET(); }
+void TMain_View::Reset2Click()
+{
+    // One slip on a touchpad must not reset the board: Enter alone says No.
+    if (platform::dialogs().askYesNo(kConfirmTitle, RESET_QUESTION, platform::DefaultButton::No))
+        HAL::SEND_MASTER_RESET();
+}
 
-void TMain_View::Help2Click() { platform::desktop().openDocument(kHelpFile); }
+void TMain_View::Help2Click()
+{
+    // Where nothing opens, the operator learns why and where to put the file.
+    const std::string path = platform::documentPath(kHelpFile);
+    if (!platform::InputFile(path).isOpen())
+        platform::dialogs().message(kBoxTitle, std::string("The help file ") + kHelpFile +
+                                                   " was not found: it was looked for as " + path + ".");
+    else if (!platform::desktop().openDocument(path))
+        platform::dialogs().message(kBoxTitle, "No program on this desktop opens the help file " + path + ".");
+}
 
 void TMain_View::About1Click()
 {

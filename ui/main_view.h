@@ -102,6 +102,7 @@ public:
     bool SETUP_DONE = false;  // the first activation has been handled
     std::string INIT_MSG, ALIGN_MSG, GEAR_MSG, SAVE_MSG;
     std::string QUIET_MSG = "The board has stopped reporting";
+    std::string RESET_QUESTION = "Are you sure you want to send the board a master reset?";
     std::string SAVE_OBJECT;
     bool hoverShown_ = false;  // the status line holds a help text, SAVE_OBJECT the status
     std::unique_ptr<TSound> PLAYSND;
@@ -111,7 +112,8 @@ public:
     QMenu *File2, *File3, *File1, *Help1, *Allign1;
     QAction *Objects1, *Preselect1, *Exit1;
     QAction *Manual1, *Goto1, *Track1, *Stop1, *Park1, *Unpark1, *Flip1, *UnFlip1, *IOCtrl1, *Hardware1;
-    QAction *Parameters1, *Language1, *Reset1, *N1, *Calibrate3, *Calibrate2, *Calibrate1, *Reset2, *Park2;
+    QAction *Parameters1, *Language1, *Reset1, *N1, *Calibrate3, *Calibrate2, *Calibrate1, *N2, *Reset2,
+        *Park2;
     QAction *DataFile1, *Addentry1, *Calculate1;
     QAction *Help2, *About1;
 

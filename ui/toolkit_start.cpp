@@ -2,11 +2,7 @@
 
 #include "platform/display_probe.h"
 #include "platform/system.h"
-
-#include <algorithm>
-#include <cstdlib>
-#include <string_view>
-#include <unistd.h>
+#include "platform/toolkit_options.h"
 
 namespace program {
 
@@ -20,11 +16,8 @@ QtMessageHandler before = nullptr;
 // found; anything else goes on as the toolkit's.
 void whileStarting(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
-        const std::string line = noDisplayMessage(startedAs, "the toolkit could not open one");
-        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
-        std::_Exit(1);
-    }
+    if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin")))
+        platform::endAtOnce(noDisplayMessage(startedAs, "the toolkit could not open one"), 1);
     if (before)
         before(type, context, message);
 }
@@ -43,54 +36,19 @@ std::unique_ptr<QApplication> startToolkit(int& argc, char** argv)
 
 DisplayProbes realDisplayProbes(platform::XDisplayProbe& x)
 {
-    return {[](const char* name) {
-                const char* v = std::getenv(name);
-                return std::string(v ? v : "");
-            },
+    return {[](const char* name) { return platform::sys().env(name); },
             [&x](const std::string& name) { return x.answers(name); }, platform::waylandDisplayAnswers};
 }
 
 std::string displayProblem(const std::vector<std::string>& args, const DisplayProbes& probes)
 {
-    // The toolkit reads "--name" as "-name"; the last one counts.
-    std::string platformName, displayName;
-    bool platformGiven = false;
-    for (std::size_t k = 0; k + 1 < args.size(); ++k) {
-        std::string_view a = args[k];
-        if (a.starts_with("--"))
-            a.remove_prefix(1);
-        if (a == "-platform") {
-            platformName = args[++k];
-            platformGiven = true;
-        } else if (a == "-display") {
-            displayName = args[++k];
-        }
-    }
-    if (!platformGiven)
-        platformName = probes.env("QT_QPA_PLATFORM");
-
-    // The platforms the toolkit tries in turn; their options after ':'.
-    std::vector<std::string> platforms;
-    if (platformName.empty()) {
-        if (!probes.env("WAYLAND_DISPLAY").empty() || probes.env("XDG_SESSION_TYPE") == "wayland")
-            platforms.push_back("wayland");
-        platforms.push_back("xcb");
-    } else {
-        std::size_t from = 0;
-        while (from <= platformName.size()) {
-            const std::size_t end = std::min(platformName.find(';', from), platformName.size());
-            const std::string entry = platformName.substr(from, end - from);
-            platforms.push_back(entry.substr(0, entry.find(':')));
-            from = end + 1;
-        }
-    }
-
+    const platform::ToolkitOptions options = platform::readToolkitOptions(args, probes.env);
     std::string why;
     const auto add = [&](const std::string& reason) { why += (why.empty() ? "" : ", ") + reason; };
-    for (const std::string& p : platforms) {
+    for (const std::string& p : options.platforms) {
         if (p == "xcb") {
-            const bool given = !displayName.empty();
-            const std::string name = given ? displayName : probes.env("DISPLAY");
+            const bool given = !options.display.empty();
+            const std::string name = given ? options.display : probes.env("DISPLAY");
             if (name.empty())
                 add("DISPLAY is not set");
             else if (probes.x(name))

@@ -36,7 +36,8 @@ DisplayProbes realDisplayProbes(platform::XDisplayProbe& x);
 // "DISPLAY=:4711 cannot be opened"); empty where it can. Only the X11 and
 // Wayland platforms are asked, in the toolkit's choice: -platform, else
 // QT_QPA_PLATFORM, else Wayland in a Wayland session and X11; any other
-// platform is the toolkit's own to open.
+// platform is the toolkit's own to open. The options are read as the
+// toolkit reads them (platform::readToolkitOptions), as the switches are.
 std::string displayProblem(const std::vector<std::string>& args, const DisplayProbes& probes);
 
 // The one line the program writes where it has no display to open; `self`

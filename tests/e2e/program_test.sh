@@ -222,6 +222,59 @@ for ready in window_up power_box_up; do
 done
 stop_display
 
+# 4e. The master reset, chosen from the Setup menu, asks first, and Enter
+# alone answers No: the question goes and no other box follows. Help with no
+# help file where it looks says so in a box, without asking the desktop for a
+# program to open a file that is not there.
+start_display
+"$program" 2>"$work/menus.log" & pid=$!
+within window_up 1000 "the menu run: no window within 10 s"
+main=$(xdotool search --onlyvisible --name '^Telescope control$' 2>/dev/null | head -1)
+# The menu's list as it drops down, and where it stands (X, Y, WIDTH, HEIGHT).
+dropped() {
+    for w in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q POPUP_MENU || continue
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        return 0
+    done
+    return 1
+}
+# Opens menu $1 of the main window by its title.
+open_menu() {
+    # shellcheck disable=SC2046
+    set -- $(sed -n "s/^menu:$1=//p" "$work/shots/Main_View.txt")
+    [ $# -eq 4 ] || fail "the saved texts give no place of the menu"
+    xdotool mousemove --window "$main" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
+    within dropped 1000 "the menu did not drop down within 10 s"
+}
+named_up() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; }
+confirm_up() { named_up Confirm; }
+confirm_gone() { ! named_up Confirm; }
+box_gone() { ! box_up; }
+# Answers the box named $1 with Enter, its default button.
+press_enter_in() {
+    xdotool windowfocus --sync "$(xdotool search --onlyvisible --name "^$1\$" | head -1)" key Return
+}
+open_menu File1
+# The master reset is the list's last entry.
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 8)) click 1
+within confirm_up 1000 "the master reset asked nothing within 10 s"
+press_enter_in Confirm
+within confirm_gone 500 "the master reset's question still up 5 s after Enter"
+! box_up || fail "a box followed the master reset answered No"
+open_menu Help1
+# Help is the list's first entry.
+xdotool mousemove $((X + WIDTH / 2)) $((Y + 8)) click 1
+within box_up 1000 "Help with no help file showed no box within 10 s"
+press_enter_in orla_setup
+within box_gone 500 "Help's box still up 5 s after Enter"
+kill -TERM $pid
+within gone 500 "the menu run: still running 5 s after SIGTERM"
+status=0; wait $pid || status=$?
+[ $status -eq 0 ] || fail "the menu run exited with $status"
+! grep -q "launcher" "$work/menus.log" || fail "Help asked the desktop to open a missing file: $(cat "$work/menus.log")"
+stop_display
+
 # --- Small screens under a window manager -----------------------------------
 # A virtual screen of a laptop's size and a small one, each with openbox as
 # the window manager, which frames the windows and places the main window.

@@ -1,6 +1,6 @@
 #pragma once
 // A desktop for tests: records every document it is asked to open and opens
-// none. Installs itself while it lives.
+// none, answering as the test set it. Installs itself while it lives.
 
 #include "platform/desktop.h"
 
@@ -19,10 +19,11 @@ public:
     bool openDocument(const std::string& name) override
     {
         opened.push_back(name);
-        return true;
+        return accepts;
     }
 
     std::vector<std::string> opened;
+    bool accepts = true;  // false: no program of the desktop takes the document
 };
 
 }  // namespace testing_support

@@ -187,6 +187,67 @@ TEST_F(MainViewSetup, InitAlignAndGearEndARunInProgressFirst)
     }
 }
 
+// Gear after a set-up, as an operator meets it: after an Align it opens the
+// set-up at its gear part however the set-up the Align began ended, and while
+// it runs; without an Align it goes by the board's configuration as last read.
+TEST_F(MainViewSetup, GearOpensTheGearPartAfterAnAlignWhateverBecameOfItsSetUp)
+{
+    const auto finish = [&] {
+        wizard.finish(1.0, 1.0);
+        view->siderialTimer();
+    };
+    const struct Case {
+        const char* what;
+        bool align;                 // else Init
+        bool boardDone;             // the board's direction set-up, as Init reads it
+        std::function<void()> end;  // what became of the set-up the command began
+        std::int32_t step;          // where Gear then opens it
+    } cases[] = {
+        {"Align, then Cancel (or the window closed)", true, true, [&] { wizard.cancelRun(); },
+         SetupWizardLink::StepGears},
+        {"Align, then the set-up finished", true, true, finish, SetupWizardLink::StepGears},
+        {"Align, its set-up still running", true, true, [] {}, SetupWizardLink::StepGears},
+        {"Init on a board set up", false, true, [] {}, SetupWizardLink::StepFinished},
+        {"Init after a master reset, then the set-up finished", false, false, finish,
+         SetupWizardLink::StepDirections},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CONTROL::STATE = SetupWizardLink::StepFinished;  // as at the start
+        CONTROL::DIR_INIT_DONE = true;
+        SET_PARAM("Setup_align", false);
+        wizard.setStep(SetupWizardLink::StepIdle);
+        wizard.window_.hide();
+        view->siderialTimer();  // Align and Gear enabled
+        if (c.align)
+            view->B_Align->click();
+        else
+            view->B_Init->click();
+        CONTROL::DIR_INIT_DONE = c.boardDone;
+        whenPulsesAsked([](TForm1& f) { f.B_Start->click(); });
+        view->ONCALIBRATE(4);  // the board's answer to the set-up query
+        settle();
+        const bool ran = c.align || !c.boardDone;
+        ASSERT_EQ(wizard.step(), ran ? SetupWizardLink::StepDirections : SetupWizardLink::StepFinished);
+        if (ran)
+            wizard.begin(SetupWizardLink::StepDirections);
+        c.end();
+        view->siderialTimer();
+        ASSERT_TRUE(view->B_Gear->isEnabled());
+        view->L_Object->setText("before");
+        whenPulsesAsked([](TForm1& f) { f.B_Start->click(); });
+        view->B_Gear->click();
+        settle();
+        EXPECT_FALSE(wizard.runInProgress());
+        EXPECT_EQ(wizard.step(), c.step);
+        EXPECT_EQ(pulsesAsked, !c.boardDone) << "the pulses asked again";
+        EXPECT_EQ(wizard.window_.isVisible(), c.step < SetupWizardLink::StepFinished);
+        if (c.step == SetupWizardLink::StepFinished) {
+            EXPECT_EQ(status(), "Configuration done");
+        }
+    }
+}
+
 TEST_F(MainViewSetup, PulsesDialogClosedByItsTitleBarGoesOnAlike)
 {
     CONTROL::GET_INIT_COUNT = 30;

@@ -82,7 +82,7 @@ TEST_F(MainView, MenuHoldsEveryItemInOrderWithItsVisibility)
         {"File1",
          {{"Parameters1", true, false}, {"Language1", true, false}, {"Reset1", true, true}, {"N1", true, true},
           {"Calibrate3", true, true}, {"Calibrate2", true, true}, {"Calibrate1", false, true},
-          {"Reset2", true, true}, {"Park2", false, true}, {"Allign1", false, true}}},
+          {"N2", true, true}, {"Reset2", true, true}, {"Park2", false, true}, {"Allign1", false, true}}},
         {"Help1", {{"Help2", true, true}, {"About1", true, false}}},
     };
     const QList<QAction*> top = view->MainMenu1->actions();
@@ -104,6 +104,7 @@ TEST_F(MainView, MenuHoldsEveryItemInOrderWithItsVisibility)
         }
     }
     EXPECT_TRUE(view->N1->isSeparator());
+    EXPECT_TRUE(view->N2->isSeparator()) << "the board's reset stands apart from Align";
     EXPECT_EQ(view->Allign1->actions().size(), 3);
 }
 
@@ -369,9 +370,6 @@ TEST_F(MainView, MenuCommandsOfTheParts)
     view->Reset1->trigger();
     EXPECT_EQ(GET_PARAM("Cycle_Time"), "10");
 
-    view->Help2->trigger();
-    EXPECT_EQ(desktop.opened, std::vector<std::string>{"Tarnel2_Help.chm"});
-
     QWidget device;
     view->setDeviceWindow(&device);
     ASSERT_TRUE(view->Hardware1->isEnabled());
@@ -393,14 +391,77 @@ TEST_F(MainView, MenuCommandsOfTheParts)
     EXPECT_EQ(view->B_Init->text(), "Init") << "an OK from the chooser translates the window again";
 }
 
-TEST_F(MainView, MasterResetGoesToTheBoardAtOnce)
+// A slip on the menu must not reset the board: it asks, and only Yes resets.
+TEST_F(MainView, MasterResetAsksFirstWithNoAsTheDefault)
 {
+    activateOnly();
     testing_support::SimBoard board;
     testing_support::SimLink link{board};
     HAL::SET_PAUSE([](int) {});
-    view->Reset2->trigger();
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        dialogs.clear();
+        dialogs.answer(yes);
+        const std::size_t before = board.frames().size();
+        view->Reset2->trigger();
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        const auto box = dialogs.shown()[0];
+        EXPECT_TRUE(box.question);
+        EXPECT_EQ(box.text, "Are you sure you want to send the board a master reset?");
+        EXPECT_EQ(box.defaultButton, platform::DefaultButton::No) << "Enter alone must not reset the board";
+        EXPECT_EQ(board.masterResets(), yes ? 1 : 0);
+        if (!yes) {
+            EXPECT_EQ(board.frames().size(), before) << "No sends nothing";
+        }
+    }
     HAL::SET_PAUSE(nullptr);
-    EXPECT_EQ(board.masterResets(), 1);
+}
+
+// Help where nothing opens says why, naming the file where it was looked for.
+TEST_F(MainView, HelpSaysWhereItLookedWhenItOpensNothing)
+{
+    const testing_support::TempDir folder;
+    struct WorkingFolder {
+        const QString before = QDir::currentPath();
+        ~WorkingFolder() { QDir::setCurrent(before); }
+    } working;
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(folder.path())));
+    const std::string path = folder.path() + "Tarnel2_Help.chm";
+    const std::string missing = "The help file Tarnel2_Help.chm was not found: it was looked for as " + path + ".";
+    const struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        bool viewer;
+        std::string box;  // empty: the file opens, no box
+    } cases[] = {
+        {"no help file", [] {}, true, missing},
+        {"a folder of that name", [] { QDir().mkdir("Tarnel2_Help.chm"); }, true, missing},
+        {"no program for it",
+         [&] {
+             QDir().rmdir("Tarnel2_Help.chm");
+             folder.write("Tarnel2_Help.chm", "help");
+         },
+         false, "No program on this desktop opens the help file " + path + "."},
+        {"a program for it", [] {}, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        dialogs.clear();
+        desktop.opened.clear();
+        desktop.accepts = c.viewer;
+        view->Help2->trigger();
+        const auto shown = dialogs.shown();
+        EXPECT_EQ(desktop.opened.size(), c.box == missing ? 0u : 1u);
+        if (c.box.empty()) {
+            EXPECT_TRUE(shown.empty());
+            EXPECT_EQ(desktop.opened, std::vector<std::string>{path});
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_FALSE(shown[0].question);
+            EXPECT_EQ(shown[0].text, c.box);
+        }
+    }
 }
 
 TEST_F(MainView, TheParameterEditorStartsTheLoopUnlessCancelled)

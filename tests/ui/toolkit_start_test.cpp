@@ -4,6 +4,7 @@
 #include "core/system_init.h"
 #include "platform/display_probe.h"
 #include "platform/system.h"
+#include "platform/toolkit_options.h"
 #include "ui/toolkit_start.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,11 @@ TEST(ToolkitStart, TheSwitchesAreReadFromTheArgumentsTheToolkitLeaves)
                                       "-im",
                                       "/input",
                                       "-inputstyle",
-                                      "/input"};
+                                      "/input",
+                                      "-display=:4711",
+                                      "-qwindowtitle",
+                                      "-iNotMine.ini"};
+    const std::vector<std::string> raw(given.begin() + 1, given.end());
     std::vector<char*> argv;
     for (std::string& a : given)
         argv.push_back(a.data());
@@ -71,6 +76,9 @@ TEST(ToolkitStart, TheSwitchesAreReadFromTheArgumentsTheToolkitLeaves)
     GET_CMD_PARAMS();
     EXPECT_EQ(GET_CMD_PARAM('d', ""), "Docs") << testing::PrintToString(left);
     EXPECT_EQ(GET_CMD_PARAM('i', ""), "/etc/orla/my.ini");
+    // The display check's reading of the toolkit agrees with the toolkit's own.
+    const auto env = [](const char* name) { return platform::sys().env(name); };
+    EXPECT_EQ(platform::readToolkitOptions(raw, env).program, platform::readToolkitOptions(left, env).program);
 }
 
 // Which displays the toolkit would try, as it chooses them, and what the
@@ -107,6 +115,10 @@ TEST(ToolkitStart, TheDisplayCheckAsksWhatTheToolkitWouldOpen)
         {"-platform over the environment", {"-platform", "xcb"}, {{"QT_QPA_PLATFORM", "offscreen"}},
          "DISPLAY is not set"},
         {"--platform", {"--platform", "offscreen:size=800x600"}, {}, ""},
+        // As the toolkit reads its options in turns: the window's title on
+        // X11 comes before the display and the platform.
+        {"the title takes -display as its value", {"-title", "-display", ":4711"}, {{"DISPLAY", ":0"}}, ""},
+        {"the title takes -platform as its value", {"-title", "-platform", "offscreen"}, {}, "DISPLAY is not set"},
     };
     const std::set<std::string> liveX = {":0", ":0.0", ":0.1"};
     for (const Case& c : cases) {
