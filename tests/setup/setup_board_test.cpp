@@ -615,10 +615,12 @@ enum class RunPoint {
     DuringTheDecHalfTurn,             // the Dec start counts taken
 };
 
+enum class Then { TheSameBoardAgain, ASecondBoard, NoBoard };
+
 struct BoardChangeCase {
     const char* name;
     RunPoint at;
-    bool sameBoard;  // the same board connected again, else a second board
+    Then then;
 };
 
 void PrintTo(const BoardChangeCase& c, std::ostream* os) { *os << c.name; }
@@ -696,18 +698,24 @@ protected:
 
 // A reconnect of the run's board keeps the run, and the configuration goes
 // to that board's new connection, also where the one asked for was dropped
-// at the reconnect; another board ends the run at once, with nothing of it
-// written anywhere, the learnt parameters as they were, and a box that says
-// so.
+// at the reconnect; another board, or none, ends the run at once, with
+// nothing of it written anywhere, the learnt parameters as they were, and a
+// box that says so.
 TEST_P(BoardChangeDuringARun, TheRunStaysWithTheBoardItBeganOn)
 {
     const BoardChangeCase& c = GetParam();
     const std::vector<std::string> learntBefore = learntParameters();
     alignUpTo(c.at);
     const std::size_t firstBoardConfigurations = sent(0x42);
-    connectAgain(c.sameBoard ? board : other, c.sameBoard ? kFirstBoard : kSecondBoard);
+    if (c.then == Then::NoBoard) {
+        link.number = 0;  // unplugged: the device window disconnected and tells so
+        view->ONDEMO(1);
+    } else {
+        connectAgain(c.then == Then::TheSameBoardAgain ? board : other,
+                     c.then == Then::TheSameBoardAgain ? kFirstBoard : kSecondBoard);
+    }
 
-    if (c.sameBoard) {
+    if (c.then == Then::TheSameBoardAgain) {
         finishFrom(c.at);
         EXPECT_EQ(status(), "Setup done");
         const SimBoard::Config held = board.config();
@@ -726,6 +734,8 @@ TEST_P(BoardChangeDuringARun, TheRunStaysWithTheBoardItBeganOn)
     EXPECT_TRUE(other.framesWithCode(0x42).empty()) << "the first board's set-up went to the second";
     EXPECT_EQ(sent(0x42), firstBoardConfigurations);
     EXPECT_EQ(learntParameters(), learntBefore);
+    if (c.then == Then::NoBoard)
+        return;
     EXPECT_EQ(view->chk_ra_mot_ccw->isChecked(), other.config().raMotCcw)
         << "the main window shows what the board up now holds";
     EXPECT_EQ(view->chk_de_enc_ccw->isChecked(), other.config().deEncCcw);
@@ -733,16 +743,19 @@ TEST_P(BoardChangeDuringARun, TheRunStaysWithTheBoardItBeganOn)
 
 INSTANTIATE_TEST_SUITE_P(
     AtEachPoint, BoardChangeDuringARun,
-    testing::Values(BoardChangeCase{"ASecondBoardBeforeTheFirstAxis", RunPoint::BeforeTheFirstAxis, false},
-                    BoardChangeCase{"ASecondBoardBetweenTheAxes", RunPoint::BetweenTheAxes, false},
+    testing::Values(BoardChangeCase{"ASecondBoardBeforeTheFirstAxis", RunPoint::BeforeTheFirstAxis, Then::ASecondBoard},
+                    BoardChangeCase{"ASecondBoardBetweenTheAxes", RunPoint::BetweenTheAxes, Then::ASecondBoard},
                     BoardChangeCase{"ASecondBoardWhileTheConfigurationIsAskedFor",
-                                    RunPoint::WhileTheConfigurationIsAskedFor, false},
-                    BoardChangeCase{"ASecondBoardDuringTheDecHalfTurn", RunPoint::DuringTheDecHalfTurn, false},
-                    BoardChangeCase{"AReconnectBeforeTheFirstAxis", RunPoint::BeforeTheFirstAxis, true},
-                    BoardChangeCase{"AReconnectBetweenTheAxes", RunPoint::BetweenTheAxes, true},
+                                    RunPoint::WhileTheConfigurationIsAskedFor, Then::ASecondBoard},
+                    BoardChangeCase{"ASecondBoardDuringTheDecHalfTurn", RunPoint::DuringTheDecHalfTurn, Then::ASecondBoard},
+                    BoardChangeCase{"AReconnectBeforeTheFirstAxis", RunPoint::BeforeTheFirstAxis, Then::TheSameBoardAgain},
+                    BoardChangeCase{"AReconnectBetweenTheAxes", RunPoint::BetweenTheAxes, Then::TheSameBoardAgain},
                     BoardChangeCase{"AReconnectWhileTheConfigurationIsAskedFor",
-                                    RunPoint::WhileTheConfigurationIsAskedFor, true},
-                    BoardChangeCase{"AReconnectDuringTheDecHalfTurn", RunPoint::DuringTheDecHalfTurn, true}),
+                                    RunPoint::WhileTheConfigurationIsAskedFor, Then::TheSameBoardAgain},
+                    BoardChangeCase{"AReconnectDuringTheDecHalfTurn", RunPoint::DuringTheDecHalfTurn,
+                                    Then::TheSameBoardAgain},
+                    BoardChangeCase{"UnpluggedWhileTheConfigurationIsAskedFor",
+                                    RunPoint::WhileTheConfigurationIsAskedFor, Then::NoBoard}),
     [](const testing::TestParamInfo<BoardChangeCase>& p) { return std::string(p.param.name); });
 
 // The first board's acknowledgement of the RA gear and the switch to a
