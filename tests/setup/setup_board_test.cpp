@@ -612,6 +612,7 @@ enum class RunPoint {
     BeforeTheFirstAxis,
     BetweenTheAxes,
     WhileTheConfigurationIsAskedFor,  // the learnt configuration asked of the loop, not yet written
+    AtTheLastOk,                      // the same with absolute encoders, and the run's last OK pressed
     DuringTheDecHalfTurn,             // the Dec start counts taken
 };
 
@@ -631,7 +632,7 @@ protected:
     // telescope clockwise, up raises the tube.
     void alignUpTo(RunPoint at)
     {
-        board.absoluteEncoders = false;
+        board.absoluteEncoders = at == RunPoint::AtTheLastOk;
         board.setupDone = true;
         connect(true, false, false, true, false);
         view->B_Align->click();
@@ -649,6 +650,13 @@ protected:
         ASSERT_TRUE(CONTROL::SAVE_CONF);
         if (at == RunPoint::WhileTheConfigurationIsAskedFor)
             return;
+        if (at == RunPoint::AtTheLastOk) {
+            letGo(pad->Button1);
+            pressOk();
+            ASSERT_EQ(setup->step(), STEP_DONE);
+            ASSERT_TRUE(CONTROL::SAVE_CONF);
+            return;
+        }
         letGo(pad->Button1);
         periods(2);
         pressOk();
@@ -673,6 +681,7 @@ protected:
             halfTurns();
             break;
         case RunPoint::DuringTheDecHalfTurn: halfTurnsFromTheDecStart(); break;
+        case RunPoint::AtTheLastOk: periods(3); break;
         }
     }
     // The operator, unaware, slews and presses OK as the run would go on.
@@ -741,21 +750,22 @@ TEST_P(BoardChangeDuringARun, TheRunStaysWithTheBoardItBeganOn)
     EXPECT_EQ(view->chk_de_enc_ccw->isChecked(), other.config().deEncCcw);
 }
 
+const BoardChangeCase kBoardChanges[] = {
+    {"ASecondBoardBeforeTheFirstAxis", RunPoint::BeforeTheFirstAxis, Then::ASecondBoard},
+    {"ASecondBoardBetweenTheAxes", RunPoint::BetweenTheAxes, Then::ASecondBoard},
+    {"ASecondBoardWhileTheConfigurationIsAskedFor", RunPoint::WhileTheConfigurationIsAskedFor, Then::ASecondBoard},
+    {"ASecondBoardDuringTheDecHalfTurn", RunPoint::DuringTheDecHalfTurn, Then::ASecondBoard},
+    {"ASecondBoardAtTheLastOk", RunPoint::AtTheLastOk, Then::ASecondBoard},
+    {"AReconnectBeforeTheFirstAxis", RunPoint::BeforeTheFirstAxis, Then::TheSameBoardAgain},
+    {"AReconnectBetweenTheAxes", RunPoint::BetweenTheAxes, Then::TheSameBoardAgain},
+    {"AReconnectWhileTheConfigurationIsAskedFor", RunPoint::WhileTheConfigurationIsAskedFor, Then::TheSameBoardAgain},
+    {"AReconnectDuringTheDecHalfTurn", RunPoint::DuringTheDecHalfTurn, Then::TheSameBoardAgain},
+    {"AReconnectAtTheLastOk", RunPoint::AtTheLastOk, Then::TheSameBoardAgain},
+    {"UnpluggedWhileTheConfigurationIsAskedFor", RunPoint::WhileTheConfigurationIsAskedFor, Then::NoBoard},
+};
+
 INSTANTIATE_TEST_SUITE_P(
-    AtEachPoint, BoardChangeDuringARun,
-    testing::Values(BoardChangeCase{"ASecondBoardBeforeTheFirstAxis", RunPoint::BeforeTheFirstAxis, Then::ASecondBoard},
-                    BoardChangeCase{"ASecondBoardBetweenTheAxes", RunPoint::BetweenTheAxes, Then::ASecondBoard},
-                    BoardChangeCase{"ASecondBoardWhileTheConfigurationIsAskedFor",
-                                    RunPoint::WhileTheConfigurationIsAskedFor, Then::ASecondBoard},
-                    BoardChangeCase{"ASecondBoardDuringTheDecHalfTurn", RunPoint::DuringTheDecHalfTurn, Then::ASecondBoard},
-                    BoardChangeCase{"AReconnectBeforeTheFirstAxis", RunPoint::BeforeTheFirstAxis, Then::TheSameBoardAgain},
-                    BoardChangeCase{"AReconnectBetweenTheAxes", RunPoint::BetweenTheAxes, Then::TheSameBoardAgain},
-                    BoardChangeCase{"AReconnectWhileTheConfigurationIsAskedFor",
-                                    RunPoint::WhileTheConfigurationIsAskedFor, Then::TheSameBoardAgain},
-                    BoardChangeCase{"AReconnectDuringTheDecHalfTurn", RunPoint::DuringTheDecHalfTurn,
-                                    Then::TheSameBoardAgain},
-                    BoardChangeCase{"UnpluggedWhileTheConfigurationIsAskedFor",
-                                    RunPoint::WhileTheConfigurationIsAskedFor, Then::NoBoard}),
+    AtEachPoint, BoardChangeDuringARun, testing::ValuesIn(kBoardChanges),
     [](const testing::TestParamInfo<BoardChangeCase>& p) { return std::string(p.param.name); });
 
 // The first board's acknowledgement of the RA gear and the switch to a
