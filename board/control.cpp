@@ -1,5 +1,6 @@
 #include "board/control.h"
 
+#include "board/boards.h"
 #include "board/control_states.h"
 #include "board/control_ui.h"
 #include "board/hal.h"
@@ -40,6 +41,8 @@ std::atomic<std::int32_t> SETUP_COMMAND{0};
 std::atomic<bool> GET_INIT{false};
 std::atomic<bool> SET_ENC_VAL{false};
 std::atomic<bool> SAVE_CONF{false};
+std::atomic<HAL::Connection> SAVE_CONF_FOR{HAL::ANY_CONNECTION};
+std::atomic<bool> SAVE_CONF_DROPPED{false};
 std::atomic<bool> SET_TIME_SYNC{false};
 std::atomic<std::int32_t> GET_INIT_COUNT{0};
 std::atomic<bool> GET_CONFIGURED{false};
@@ -109,10 +112,12 @@ GearWrite writeGear(std::uint32_t code, void (*send)(HAL::Connection), HAL::Conn
             g_gearWait();
         else
             defaultGearWait(code);
+        // Its board's acknowledgement counts also where a switch came right
+        // after it, in the same batch of events: the connect kept it apart.
+        if (HAL::TAKE_REPLY_OF(code, board))
+            return GearWrite::Acknowledged;
         if (HAL::CURRENT_CONNECTION() != board)
             return CLOSING.load() ? GearWrite::Closed : GearWrite::Unanswered;
-        if (HAL::TAKE_REPLY(code))
-            return GearWrite::Acknowledged;
     }
     return CLOSING.load() ? GearWrite::Closed : GearWrite::Unanswered;
 }
@@ -211,7 +216,14 @@ std::optional<std::int32_t> ENCODER_PULSES(std::string_view text)
     return v;
 }
 
-void SAVE_HW_CONF() { SAVE_CONF = true; }
+void SAVE_HW_CONF() { SAVE_HW_CONF(HAL::CURRENT_CONNECTION()); }
+
+void SAVE_HW_CONF(HAL::Connection board)
+{
+    SAVE_CONF_DROPPED = false;
+    SAVE_CONF_FOR = board;
+    SAVE_CONF = true;
+}
 
 void SAVE_GEAR(std::int32_t ra, std::int32_t de)
 {
@@ -283,6 +295,8 @@ void RESET()
     NEXTPOSITIONTRACKING.set({});
     WAITPOINTER.reset();
     GET_POWER = GET_INIT = SET_ENC_VAL = SAVE_CONF = SET_TIME_SYNC = false;
+    SAVE_CONF_FOR = HAL::ANY_CONNECTION;
+    SAVE_CONF_DROPPED = false;
     SETUP_COMMAND = 0;
     GET_INIT_COUNT = 0;
     GET_CONFIGURED = SET_ENC_ALIGN = POWER_ON = DIR_INIT_DONE = false;

@@ -102,6 +102,10 @@ extern std::atomic<std::int32_t> SETUP_COMMAND;
 extern std::atomic<bool> GET_INIT;           // init request
 extern std::atomic<bool> SET_ENC_VAL;        // write the encoder pulses per revolution
 extern std::atomic<bool> SAVE_CONF;          // write the configuration frame once; set until written
+// The connection SAVE_CONF asks for, and whether the loop dropped the frame
+// because another one was up; read once SAVE_CONF is clear again.
+extern std::atomic<HAL::Connection> SAVE_CONF_FOR;
+extern std::atomic<bool> SAVE_CONF_DROPPED;
 extern std::atomic<bool> SET_TIME_SYNC;      // run the clock sync
 extern std::atomic<std::int32_t> GET_INIT_COUNT;  // retry counter shared by the set-up handshakes
 extern std::atomic<bool> GET_CONFIGURED;     // configuration handshake active
@@ -155,8 +159,10 @@ std::optional<std::int32_t> ENCODER_PULSES(std::string_view text);
 inline constexpr const char* kEncoderPulsesRule =
     "The encoder pulses per revolution must be whole numbers from 1 to 65535.";
 
-// Asks the loop to write the configuration frame at its next cycle.
+// Asks the loop to write the configuration frame at its next cycle, to
+// connection `board` only (the connection up now without one).
 void SAVE_HW_CONF();
+void SAVE_HW_CONF(HAL::Connection board);
 // The gear write, on the user-interface thread: asks the operator, then sends
 // both gear frames with these values until each is acknowledged or 101 sends
 // pass; a box names an axis the board did not acknowledge. HW_RA_GEAR and

@@ -288,23 +288,17 @@ void ControlLoop::followConnection()
     const HAL::Connection now = HAL::CURRENT_CONNECTION();
     if (now == link_)
         return;
-    const HAL::Connection before = link_;
     link_ = now;
-    endExchanges(before);
+    endExchanges();
 }
 
 // What one board was asked, told or answered is no part of an exchange
 // with another: the exchanges that carry a board's values, or take a chain
 // of its replies, end here unanswered, as if they had given up. The power
 // and configuration reads go on: their replies tell the board that answers.
-void ControlLoop::endExchanges(HAL::Connection before)
+// A configuration asked for carries its own connection (configurationSave).
+void ControlLoop::endExchanges()
 {
-    // The configuration a set-up run learnt is its board's; it is consumed
-    // as if written, but nothing goes to the board up now.
-    if (SAVE_CONF.load()) {
-        HAL::SAVE_HW_CONF(before);
-        SAVE_CONF = false;
-    }
     // The operator's pulses and the set-up chain (alignment, set-up
     // information, the gear reads) belong to the run begun on that board.
     SET_ENC_VAL = false;
@@ -323,7 +317,10 @@ void ControlLoop::configurationSave()
     // built from are in use, and the set-up wizard leaves them alone.
     if (!SAVE_CONF.load())
         return;
-    HAL::SAVE_HW_CONF(link_);
+    // A set-up run's configuration is its board's: with another connection
+    // up it is dropped, and the run learns so to write it again or give up.
+    if (!HAL::SAVE_HW_CONF(SAVE_CONF_FOR.load()))
+        SAVE_CONF_DROPPED = true;
     pause(10);
     SAVE_CONF = false;
 }

@@ -67,7 +67,7 @@ private:
     // A cycle that finds another connection up than the cycle before ends
     // what the exchanges in progress began with the one before.
     void followConnection();
-    void endExchanges(HAL::Connection before);
+    void endExchanges();
     void configurationSave();
     void handshakes();
     void powerBlock();

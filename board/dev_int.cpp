@@ -1,5 +1,6 @@
 #include "board/dev_int.h"
 
+#include "board/boards.h"
 #include "board/control.h"
 #include "board/frames.h"
 #include "board/hand_keys.h"
@@ -287,6 +288,15 @@ std::uint16_t Tdev_int::selectedDevice() const
     return 0;
 }
 
+std::string Tdev_int::connectedSerial() const
+{
+    try {
+        return HidDevices1->GETSERIALNUMBERSTRING(HidDevice1->GETDEVICEINDEX());
+    } catch (const EUSBException&) {
+        return {};  // the path alone names it
+    }
+}
+
 void Tdev_int::B_ConnectClick()
 {
     const QScopedValueRollback own(ownChange_, true);
@@ -317,7 +327,7 @@ void Tdev_int::B_ConnectClick()
             return;
         }
         // A reply the board before left in the mailbox is no answer of this one.
-        HAL::HW_CONFIG_RECEIVED = 0;
+        HAL::CONNECTED(HidDevice1->CONNECTION(), {HidDevice1->GETDEVICEPATH(), connectedSerial()});
         HAL::HAND_KEYS.begin(HidDevice1->CONNECTION(), platform::clock().monotonic());
         SET_PARAM(param::USB_DEV, HidDevice1->GETDEVICEPATH());
         hide();

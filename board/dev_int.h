@@ -100,6 +100,8 @@ private:
     void connectionLost();
     // The device number the selected board entry has now; 0 when it is gone.
     std::uint16_t selectedDevice() const;
+    // The serial number of the interface connected now, as listed.
+    std::string connectedSerial() const;
     // The input byte as far as it stands for keys held: nothing without a
     // board, nor before the connection's first encoder frame.
     std::uint8_t inputBits() const;

@@ -72,28 +72,31 @@ void SEND_MASTER_RESET()
     SEND_CONF(MASTER_RESET_FRAME(1));
 }
 
-void SAVE_HW_CONF(Connection builtFor)
+bool SAVE_HW_CONF(Connection builtFor)
 {
-    SET_PARAM(param::Setup_done, "Yes");
     const bool raMot = GET_BPARAM(param::RA_mot_CCW);
     const bool raEnc = GET_BPARAM(param::RA_enc_CCW);
     const bool deMot = GET_BPARAM(param::DE_mot_CCW);
     const bool deEnc = GET_BPARAM(param::DE_enc_CCW);
     const bool encSwap = GET_BPARAM(param::Enc_swap);
     const Frame f = CONFIG_FRAME(raMot, raEnc, deMot, deEnc, encSwap, GET_BPARAM(param::Equatorial));
-    // Another board than the one the frame was for holds its own configuration.
-    if (writeGated(f, builtFor)) {
-        HW_RA_MOT_CCW = raMot;
-        HW_RA_ENC_CCW = raEnc;
-        HW_DE_MOT_CCW = deMot;
-        HW_DE_ENC_CCW = deEnc;
-        HW_ENC_SWAP = encSwap;
-    }
+    // Another board than the one the frame was for holds its own
+    // configuration, and the set-up it came from is not done: what it learnt
+    // stays for the one who asked to write again or put back.
+    if (!writeGated(f, builtFor))
+        return false;
+    SET_PARAM(param::Setup_done, "Yes");
+    HW_RA_MOT_CCW = raMot;
+    HW_RA_ENC_CCW = raEnc;
+    HW_DE_MOT_CCW = deMot;
+    HW_DE_ENC_CCW = deEnc;
+    HW_ENC_SWAP = encSwap;
     SET_PARAM(param::Enc_swap, false);
     SET_PARAM(param::RA_mot_CCW, false);
     SET_PARAM(param::DE_mot_CCW, false);
     SET_PARAM(param::RA_enc_CCW, false);
     SET_PARAM(param::DE_enc_CCW, false);
+    return true;
 }
 
 void SEND_MOT_ENC_ALIGN(Connection c) { SEND_CONF(MOT_ENC_ALIGN_FRAME(), c); }

@@ -69,8 +69,9 @@ void SEND_WD();
 void SEND_MASTER_RESET();
 // The configuration frame from the parameters. The board values it sets
 // mirror it, also where it is dropped for want of a board, but not where
-// another connection than the one it was for is up.
-void SAVE_HW_CONF(Connection builtFor = ANY_CONNECTION);
+// another connection than the one it was for is up: then it returns false,
+// and Setup_done and the parameters it was built from stay as they were.
+bool SAVE_HW_CONF(Connection builtFor = ANY_CONNECTION);
 void SEND_MOT_ENC_ALIGN(Connection builtFor = ANY_CONNECTION);
 void SEND_POWER_REQUEST(Connection builtFor = ANY_CONNECTION);
 void SEND_ALIGN_REQUEST(Connection builtFor = ANY_CONNECTION);

@@ -118,6 +118,14 @@ std::optional<FinishedRun> takeFinishedRun(SetupWizardLink& wizard)
     return run;
 }
 
+std::optional<std::string> takeUnwrittenRun(SetupWizardLink& wizard)
+{
+    if (wizard.step() != SetupWizardLink::StepFinished || wizard.modalResult() != SetupWizardLink::ResultNotWritten)
+        return std::nullopt;
+    wizard.setModalResult(SetupWizardLink::NoResult);
+    return std::string(kSetUpNotWritten);
+}
+
 std::optional<std::int64_t> correctedGear(std::int32_t gear, double factor)
 {
     // The sign only tells which way the axis was turned.

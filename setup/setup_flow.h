@@ -21,6 +21,10 @@ namespace setup_flow {
 inline constexpr const char* kDetectBoardSetup = "Detect board setup";
 inline constexpr const char* kConfigurationDone = "Configuration done";
 inline constexpr const char* kSetupDone = "Setup done";
+// What the operator is told when the board a set-up run began on went first.
+inline constexpr const char* kSetUpNotWritten =
+    "The set-up was not written: the board it began on is no longer connected, and nothing of it was "
+    "written to another board. Connect that board and run the set-up again.";
 // What the gear edits show for a board with absolute encoders.
 inline constexpr const char* kAbsEnc = "Abs enc";
 
@@ -68,6 +72,9 @@ struct FinishedRun {
 // 0, no result) and returns what to show; otherwise nothing, so each run is
 // completed once and a cancelled run not at all.
 std::optional<FinishedRun> takeFinishedRun(setup::SetupWizardLink& wizard);
+// When the board a run began on went before the run's set-up was written:
+// marks it told (no result) and returns what to tell the operator, once.
+std::optional<std::string> takeUnwrittenRun(setup::SetupWizardLink& wizard);
 
 // The gear the measured factor asks for: |round(gear × factor)|, halves to
 // even; nothing when the product is not a finite number that fits.

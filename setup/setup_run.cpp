@@ -81,6 +81,7 @@ void SetupRun::setFlags(const Configuration& c)
 
 void SetupRun::beginRun()
 {
+    takeLoopsWord();
     start_.flags = flagsNow();
     start_.raMot = GET_PARAM(param::RA_mot_CCW);
     start_.raEnc = GET_PARAM(param::RA_enc_CCW);
@@ -93,7 +94,10 @@ void SetupRun::beginRun()
     learnt_ = {};
     slewCommand_ = {};
     runActive_ = true;
+    board_ = HAL::CURRENT_CONNECTION();
+    boardName_ = HAL::BOARD_OF(board_);
     wrote_ = false;
+    finishing_ = false;
     swapped_ = false;
     settle_ = 0;
 }
@@ -110,13 +114,18 @@ void SetupRun::restoreStart()
     setFlags(start_.flags);
     RA_DIFF = start_.raDiff;
     DE_DIFF = start_.deDiff;
-    if (wrote_ || queued_) {
+    if (wrote_ || configurationPending()) {
         // The board has taken, or is still to take, a configuration since the
         // run began: it gets the one it had instead. The frame is built from
         // the parameters, which the loop then clears.
         requestConfiguration(start_.flags);
         return;
     }
+    putBackParameters();
+}
+
+void SetupRun::putBackParameters()
+{
     SET_PARAM(param::RA_mot_CCW, start_.raMot);
     SET_PARAM(param::RA_enc_CCW, start_.raEnc);
     SET_PARAM(param::DE_mot_CCW, start_.deMot);
@@ -135,25 +144,80 @@ void SetupRun::requestConfiguration(const Configuration& c)
     pumpConfiguration();
 }
 
+void SetupRun::takeLoopsWord()
+{
+    // The loop builds its frame from the parameters until it clears the request.
+    if (!handed_ || CONTROL::SAVE_CONF.load())
+        return;
+    handed_ = false;
+    if (!CONTROL::SAVE_CONF_DROPPED.load())
+        wrote_ = true;
+    else if (!queued_)
+        queued_ = true;  // dropped at a connection change: once more, where the board is now
+}
+
 bool SetupRun::pumpConfiguration()
 {
-    if (!queued_)
+    if (!configurationPending())
         return false;
-    // The loop builds its frame from the parameters until it clears the request.
+    takeLoopsWord();
     if (CONTROL::SAVE_CONF.load())
-        return true;
+        return queued_;
+    if (!onItsBoard())
+        return false;
+    if (!queued_) {
+        if (finishing_ && !handed_)
+            complete();
+        return false;
+    }
     SET_PARAM(param::RA_mot_CCW, pending_.raMot);
     SET_PARAM(param::RA_enc_CCW, pending_.raEnc);
     SET_PARAM(param::DE_mot_CCW, pending_.deMot);
     SET_PARAM(param::DE_enc_CCW, pending_.deEnc);
     SET_PARAM(param::Enc_swap, pending_.swap);
-    CONTROL::SAVE_HW_CONF();
+    CONTROL::SAVE_HW_CONF(board_);
     queued_ = false;
-    wrote_ = true;
+    handed_ = true;
     return false;
 }
 
-bool SetupRun::configurationBusy() const { return queued_ || CONTROL::SAVE_CONF.load(); }
+bool SetupRun::configurationBusy() const { return configurationPending() || CONTROL::SAVE_CONF.load(); }
+
+bool SetupRun::onItsBoard()
+{
+    const HAL::Connection now = HAL::CURRENT_CONNECTION();
+    if (now == board_)
+        return true;
+    // Connected again, as when another device is plugged in: still its board.
+    if (now != 0 && boardName_ && HAL::BOARD_OF(now) == boardName_) {
+        board_ = now;
+        return true;
+    }
+    boardLost();
+    return false;
+}
+
+void SetupRun::boardLost()
+{
+    const bool tell = runActive_ || finishing_;
+    const bool unwritten = !wrote_ || configurationPending();
+    queued_ = handed_ = finishing_ = false;
+    if (runActive_) {
+        timer_ = false;
+        STATE = STEP_DONE;
+        window_.hideWizard();
+        endRun();
+    }
+    if (!tell)
+        return;
+    // What no board took goes back; the flags show what the boards were
+    // last known to hold, the one up now soon telling its own.
+    if (unwritten)
+        putBackParameters();
+    setFlags({HAL::HW_RA_MOT_CCW.load(), HAL::HW_RA_ENC_CCW.load(), HAL::HW_DE_MOT_CCW.load(),
+              HAL::HW_DE_ENC_CCW.load(), HAL::HW_ENC_SWAP.load()});
+    ModalResult = RESULT_NOT_WRITTEN;
+}
 
 // --- Events ----------------------------------------------------------------
 
@@ -198,6 +262,9 @@ void SetupRun::activate(const SetupTexts& texts)
 void SetupRun::tick()
 {
     pumpConfiguration();
+    // Nothing read from another board is part of this run.
+    if (runActive_ && !onItsBoard())
+        return;
     if (!timer_)
         return;
     double hor = 0.0, vert = 0.0;
@@ -403,6 +470,9 @@ void SetupRun::sendReferencePoint()
 // completes no run that is still going on.
 void SetupRun::ok()
 {
+    // Half turns counted on two boards make no gear.
+    if (runActive_ && !onItsBoard())
+        return;
     sendReferencePoint();
     switch (STATE) {
     case STEP_LEARNT:
@@ -456,12 +526,22 @@ void SetupRun::ok()
 
 void SetupRun::finish()
 {
+    endRun();
+    finishing_ = true;
+    takeLoopsWord();
+    if (!configurationPending())
+        complete();
+}
+
+// "Setup done" only once the board the run began on has what it learnt.
+void SetupRun::complete()
+{
+    finishing_ = false;
     // The flags show what this run wrote, even where a configuration the
     // board reported meanwhile has overwritten them.
     if (wrote_)
         showLearnt();
     ModalResult = RESULT_OK;
-    endRun();
 }
 
 void SetupRun::cancel()

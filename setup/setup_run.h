@@ -8,11 +8,18 @@
 //
 // User-interface thread only. The direction flags and the manual speeds it
 // reads belong to the control module and are shared with the control loop.
+//
+// A run belongs to the board it began on. That board connected again keeps
+// it, and its writes follow it there; another board, or none, ends it with
+// nothing written (RESULT_NOT_WRITTEN), and its half turns measured on no
+// other board.
 
+#include "board/boards.h"
 #include "setup/wizard_link.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class TSound;
@@ -40,6 +47,7 @@ enum : std::int32_t {
     RESULT_NONE = SetupWizardLink::NoResult,
     RESULT_OK = SetupWizardLink::ResultOk,
     RESULT_CANCEL = SetupWizardLink::ResultCancel,
+    RESULT_NOT_WRITTEN = SetupWizardLink::ResultNotWritten,
 };
 
 // Half a turn of a 24-bit encoder, the divisor of the gear factors.
@@ -116,7 +124,9 @@ public:
     // The title bar closed the window: a run in progress ends as by Cancel.
     void closed();
     // Hands a waiting configuration write to the control loop once the loop
-    // is not writing one; true while one still waits.
+    // is not writing one; true while one still waits. Takes the loop's word
+    // on the last one handed first: one dropped at a connection change waits
+    // again, for the board's connection now.
     bool pumpConfiguration();
 
     const SetupLook& look() const { return look_; }
@@ -127,6 +137,8 @@ public:
     bool configurationBusy() const;
     // A configuration write waits to be handed to the loop.
     bool configurationQueued() const { return queued_; }
+    // One waits, or the loop's word on the one handed is still to come.
+    bool configurationPending() const { return queued_ || handed_; }
 
     // The wizard's state, as the main window and the sketch read it.
     std::int32_t STATE = STEP_IDLE;
@@ -169,9 +181,18 @@ private:
 
     void beginRun();
     void endRun();
-    // The run's own last OK: the run ended by OK.
+    // The run's own last OK: the run ended by OK once its board has the
+    // configuration it learnt.
     void finish();
+    void complete();
     void restoreStart();
+    void putBackParameters();
+    // Whether the loop wrote the configuration handed last, once it is done.
+    void takeLoopsWord();
+    // True while the board the run began on is up, also under a new
+    // connection; otherwise the run ends here (boardLost) and false.
+    bool onItsBoard();
+    void boardLost();
     static Configuration flagsNow();
     static void setFlags(const Configuration& c);
     void requestConfiguration(const Configuration& c);
@@ -205,7 +226,11 @@ private:
     Snapshot start_;
     Configuration learnt_;      // the inversions this run has learnt
     Command slewCommand_;       // the last speeds commanded during the slew now watched
-    bool wrote_ = false;        // this run has handed a configuration to the loop
+    HAL::Connection board_ = 0;         // where the run's board is connected now
+    std::optional<HAL::Board> boardName_;  // the board it began on, where one is named
+    bool wrote_ = false;        // the run's board has taken a configuration of this run
+    bool handed_ = false;       // the loop has one to write, its word on it still to come
+    bool finishing_ = false;    // the last OK came; the configuration is still on its way
     bool swapped_ = false;      // this run has crossed the encoders once already
     int settle_ = 0;            // ticks left before the fresh reference after a swap
     bool queued_ = false;       // a configuration waits for the loop

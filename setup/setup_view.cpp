@@ -200,8 +200,9 @@ void TSetup::syncTimers()
         Timer1->start();
     else if (!ticking)
         Timer1->stop();
-    // After the run has ended only a configuration write may still wait.
-    const bool writing = !run_->timerEnabled() && run_->configurationQueued() && !manualTicks_;
+    // After the run has ended only a configuration write may still wait, or
+    // the loop's word on it.
+    const bool writing = !run_->timerEnabled() && run_->configurationPending() && !manualTicks_;
     if (writing && !writer_->isActive())
         writer_->start();
     else if (!writing)
@@ -210,6 +211,7 @@ void TSetup::syncTimers()
 
 void TSetup::writerTimer()
 {
-    if (!run_->pumpConfiguration())
+    run_->pumpConfiguration();
+    if (!run_->configurationPending())
         writer_->stop();
 }

@@ -17,8 +17,10 @@ inline constexpr int kPadGap = 10;
 
 class SetupWizardLink {
 public:
-    // How a run ended, as the wizard's OK and Cancel buttons record it.
-    enum : std::int32_t { NoResult = 0, ResultOk = 1, ResultCancel = 2 };
+    // How a run ended, as the wizard's OK and Cancel buttons record it, or
+    // ResultNotWritten: the board it began on went before its set-up was
+    // written, and nothing of it went to another board.
+    enum : std::int32_t { NoResult = 0, ResultOk = 1, ResultCancel = 2, ResultNotWritten = 3 };
     // The steps the main window sets or looks for.
     enum : std::int32_t {
         StepIdle = 0,
@@ -35,7 +37,7 @@ public:
     // The step (0 idle, 1 to 8 running, 10 finished or cancelled).
     virtual std::int32_t step() const = 0;
     virtual void setStep(std::int32_t step) = 0;
-    // How the last run ended: NoResult, ResultOk or ResultCancel.
+    // How the last run ended: NoResult, ResultOk, ResultCancel or ResultNotWritten.
     virtual std::int32_t modalResult() const = 0;
     virtual void setModalResult(std::int32_t result) = 0;
     // Raw counts moved during the operator's half turn of each axis divided

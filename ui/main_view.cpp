@@ -595,6 +595,10 @@ void TMain_View::siderialTimer()
     display::setShown(abs_led_on, CONTROL::ABS_ENC.load());
     if (!wizard_)
         return;
+    if (const auto notWritten = setup_flow::takeUnwrittenRun(*wizard_)) {
+        FILLCONFIG();
+        platform::dialogs().message(kBoxTitle, *notWritten);
+    }
     if (const auto run = setup_flow::takeFinishedRun(*wizard_)) {
         chk_ra_mot_ccw->setChecked(run->raMotCcw);
         chk_ra_enc_ccw->setChecked(run->raEncCcw);

@@ -4,6 +4,7 @@
 
 #include "tests/board/road_stand.h"
 
+#include "board/boards.h"
 #include "board/control_ui.h"
 #include "core/names.h"
 #include "core/params.h"
@@ -163,6 +164,28 @@ TEST_F(Switch, AConfigurationAskedForTheFirstBoardIsNotWrittenToTheSecond)
     EXPECT_FALSE(other.config().written);
     EXPECT_FALSE(CONTROL::SAVE_CONF) << "the request was left for the second board";
     EXPECT_FALSE(HAL::HW_ENC_SWAP) << "the second board's configuration is its own";
+}
+
+// What a set-up run follows: each connection names its board by path and
+// serial number, so another device plugged in, which makes the window
+// connect anew, leaves the board's name as it was, and another board has
+// its own.
+TEST_F(Switch, EachConnectionNamesItsBoard)
+{
+    const HAL::Connection first = HAL::CURRENT_CONNECTION();
+    EXPECT_EQ(HAL::BOARD_OF(first), (HAL::Board{"/dev/hidraw0", "0001"}));
+
+    fake.add(std::string("/dev/hidraw2"), std::uint16_t{0x046D});  // a mouse
+    fake.fireChange();
+    const HAL::Connection again = HAL::CURRENT_CONNECTION();
+    ASSERT_NE(again, first) << "connected anew";
+    EXPECT_EQ(HAL::BOARD_OF(again), (HAL::Board{"/dev/hidraw0", "0001"}));
+    EXPECT_EQ(HAL::BOARD_OF(first), std::nullopt) << "a connection that has ended names nothing";
+
+    fake.add<SimBoardInterface>(other, "/dev/hidraw1")->serial = "0002";
+    SET_PARAM(param::USB_DEV, "");
+    fake.fireChange();
+    EXPECT_EQ(HAL::BOARD_OF(HAL::CURRENT_CONNECTION()), (HAL::Board{"/dev/hidraw1", "0002"}));
 }
 
 }  // namespace

@@ -108,12 +108,13 @@ protected:
     {
         clock.advance(10);
         loop.cycle();
-        board.step(10);
+        stepBoards();
         link.deliver();
         ControlStand::settle();
         setup->Timer1Timer();
         view->siderialTimer();
     }
+    virtual void stepBoards() { board.step(10); }
     bool periodsUntil(const std::function<bool()>& done, int most = 3000)
     {
         for (int i = 0; i < most; ++i) {
@@ -168,6 +169,11 @@ protected:
     {
         pressOk();
         ASSERT_EQ(setup->step(), STEP_DEC_TURN);
+        halfTurnsFromTheDecStart();
+    }
+    // The same from the Dec start counts taken.
+    void halfTurnsFromTheDecStart()
+    {
         const double de0 = physical(1);
         slew(pad->Button1, [&] { return std::fabs(physical(1) - de0) >= 6291456.0; });
         pressOk();
@@ -556,6 +562,238 @@ TEST_F(WholeSetUp, ClosedByItsTitleBarItLearnsNothingMoreWhileThePadSlews)
     EXPECT_FALSE(CONTROL::RA_MOT_CCW);
     EXPECT_EQ(sent(0x42), 0u);
     EXPECT_FALSE(view->B_save->isEnabled());
+}
+
+// The board a run began on, connected again or replaced by another while
+// the run goes on: what the device window's connect tells, a second board of
+// the vendor in the stand.
+const HAL::Board kFirstBoard{"/dev/hidraw0", "0001"};
+const HAL::Board kSecondBoard{"/dev/hidraw1", "0002"};
+
+class BoardChange : public WholeSetUp {
+protected:
+    void SetUp() override
+    {
+        WholeSetUp::SetUp();
+        other.countsPerSpeedUnit = 100;
+        link.connect(board, kFirstBoard);
+    }
+    void TearDown() override
+    {
+        link.connect(board, kFirstBoard);  // the link outlives `other`
+        WholeSetUp::TearDown();
+    }
+    void stepBoards() override
+    {
+        board.step(10);
+        other.step(10);
+    }
+
+    // The device window connects anew: the board as it posts it, the main
+    // window told of a board.
+    void connectAgain(SimBoard& to, const HAL::Board& name)
+    {
+        link.connect(to, name);
+        view->ONDEMO(0);
+    }
+
+    std::size_t boxesSaying(const std::string& text) const
+    {
+        std::size_t n = 0;
+        for (const auto& b : dialogs.shown())
+            n += b.text == text;
+        return n;
+    }
+
+    SimBoard other;
+};
+
+enum class RunPoint {
+    BeforeTheFirstAxis,
+    BetweenTheAxes,
+    WhileTheConfigurationIsAskedFor,  // the learnt configuration asked of the loop, not yet written
+    AtTheLastOk,                      // the same with absolute encoders, and the run's last OK pressed
+    DuringTheDecHalfTurn,             // the Dec start counts taken
+};
+
+enum class Then { TheSameBoardAgain, ASecondBoard, NoBoard };
+
+struct BoardChangeCase {
+    const char* name;
+    RunPoint at;
+    Then then;
+};
+
+void PrintTo(const BoardChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class BoardChangeDuringARun : public BoardChange, public testing::WithParamInterface<BoardChangeCase> {
+protected:
+    // The RA motor and the Dec encoder wired backwards: left turns the
+    // telescope clockwise, up raises the tube.
+    void alignUpTo(RunPoint at)
+    {
+        board.absoluteEncoders = at == RunPoint::AtTheLastOk;
+        board.setupDone = true;
+        connect(true, false, false, true, false);
+        view->B_Align->click();
+        ASSERT_TRUE(periodsUntil([&] { return setup->isVisible(); }, 50));
+        setup->FormActivate();
+        fastest();
+        periods(2);
+        if (at == RunPoint::BeforeTheFirstAxis)
+            return;
+        slew(pad->Button2, [&] { return setup->step() == STEP_VERTICAL; });
+        if (at == RunPoint::BetweenTheAxes)
+            return;
+        hold(pad->Button1);
+        ASSERT_TRUE(periodsUntil([&] { return setup->step() == STEP_LEARNT; }));
+        ASSERT_TRUE(CONTROL::SAVE_CONF);
+        if (at == RunPoint::WhileTheConfigurationIsAskedFor)
+            return;
+        if (at == RunPoint::AtTheLastOk) {
+            letGo(pad->Button1);
+            pressOk();
+            ASSERT_EQ(setup->step(), STEP_DONE);
+            ASSERT_TRUE(CONTROL::SAVE_CONF);
+            return;
+        }
+        letGo(pad->Button1);
+        periods(2);
+        pressOk();
+        pressOk();
+        ASSERT_EQ(setup->step(), STEP_DEC_TURN);
+    }
+    // The rest of the run on the board it began on, to its last OK.
+    void finishFrom(RunPoint at)
+    {
+        switch (at) {
+        case RunPoint::BeforeTheFirstAxis:
+            slew(pad->Button2, [&] { return setup->step() == STEP_VERTICAL; });
+            [[fallthrough]];
+        case RunPoint::BetweenTheAxes:
+            hold(pad->Button1);
+            EXPECT_TRUE(periodsUntil([&] { return setup->step() == STEP_LEARNT; }));
+            [[fallthrough]];
+        case RunPoint::WhileTheConfigurationIsAskedFor:
+            letGo(pad->Button1);
+            periods(2);
+            pressOk();
+            halfTurns();
+            break;
+        case RunPoint::DuringTheDecHalfTurn: halfTurnsFromTheDecStart(); break;
+        case RunPoint::AtTheLastOk: periods(3); break;
+        }
+    }
+    // The operator, unaware, slews and presses OK as the run would go on.
+    void goOnRegardless()
+    {
+        hold(pad->Button1);
+        periods(60);
+        letGo(pad->Button1);
+        periods(3);
+        for (int i = 0; i < 3; ++i) {
+            pressOk();
+            periods(3);
+        }
+    }
+    static std::vector<std::string> learntParameters()
+    {
+        std::vector<std::string> v;
+        for (const char* name : {"RA_mot_CCW", "RA_enc_CCW", "DE_mot_CCW", "DE_enc_CCW", "Enc_swap"})
+            v.push_back(GET_PARAM(name));
+        return v;
+    }
+};
+
+// A reconnect of the run's board keeps the run, and the configuration goes
+// to that board's new connection, also where the one asked for was dropped
+// at the reconnect; another board, or none, ends the run at once, with
+// nothing of it written anywhere, the learnt parameters as they were, and a
+// box that says so.
+TEST_P(BoardChangeDuringARun, TheRunStaysWithTheBoardItBeganOn)
+{
+    const BoardChangeCase& c = GetParam();
+    const std::vector<std::string> learntBefore = learntParameters();
+    alignUpTo(c.at);
+    const std::size_t firstBoardConfigurations = sent(0x42);
+    if (c.then == Then::NoBoard) {
+        link.number = 0;  // unplugged: the device window disconnected and tells so
+        view->ONDEMO(1);
+    } else {
+        connectAgain(c.then == Then::TheSameBoardAgain ? board : other,
+                     c.then == Then::TheSameBoardAgain ? kFirstBoard : kSecondBoard);
+    }
+
+    if (c.then == Then::TheSameBoardAgain) {
+        finishFrom(c.at);
+        EXPECT_EQ(status(), "Setup done");
+        const SimBoard::Config held = board.config();
+        EXPECT_TRUE(held.raMotCcw && !held.raEncCcw && !held.deMotCcw && held.deEncCcw && !held.encSwap)
+            << "the learnt configuration reached the board";
+        EXPECT_EQ(boxesSaying(setup_flow::kSetUpNotWritten), 0u);
+        return;
+    }
+    periods(2);
+    EXPECT_EQ(setup->step(), STEP_DONE) << "the run went on with the second board";
+    EXPECT_FALSE(setup->isVisible());
+    goOnRegardless();
+    EXPECT_EQ(boxesSaying(setup_flow::kSetUpNotWritten), 1u);
+    EXPECT_NE(status(), "Setup done");
+    EXPECT_FALSE(view->B_save->isEnabled());
+    EXPECT_TRUE(other.framesWithCode(0x42).empty()) << "the first board's set-up went to the second";
+    EXPECT_EQ(sent(0x42), firstBoardConfigurations);
+    EXPECT_EQ(learntParameters(), learntBefore);
+    if (c.then == Then::NoBoard)
+        return;
+    EXPECT_EQ(view->chk_ra_mot_ccw->isChecked(), other.config().raMotCcw)
+        << "the main window shows what the board up now holds";
+    EXPECT_EQ(view->chk_de_enc_ccw->isChecked(), other.config().deEncCcw);
+}
+
+const BoardChangeCase kBoardChanges[] = {
+    {"ASecondBoardBeforeTheFirstAxis", RunPoint::BeforeTheFirstAxis, Then::ASecondBoard},
+    {"ASecondBoardBetweenTheAxes", RunPoint::BetweenTheAxes, Then::ASecondBoard},
+    {"ASecondBoardWhileTheConfigurationIsAskedFor", RunPoint::WhileTheConfigurationIsAskedFor, Then::ASecondBoard},
+    {"ASecondBoardDuringTheDecHalfTurn", RunPoint::DuringTheDecHalfTurn, Then::ASecondBoard},
+    {"ASecondBoardAtTheLastOk", RunPoint::AtTheLastOk, Then::ASecondBoard},
+    {"AReconnectBeforeTheFirstAxis", RunPoint::BeforeTheFirstAxis, Then::TheSameBoardAgain},
+    {"AReconnectBetweenTheAxes", RunPoint::BetweenTheAxes, Then::TheSameBoardAgain},
+    {"AReconnectWhileTheConfigurationIsAskedFor", RunPoint::WhileTheConfigurationIsAskedFor, Then::TheSameBoardAgain},
+    {"AReconnectDuringTheDecHalfTurn", RunPoint::DuringTheDecHalfTurn, Then::TheSameBoardAgain},
+    {"AReconnectAtTheLastOk", RunPoint::AtTheLastOk, Then::TheSameBoardAgain},
+    {"UnpluggedWhileTheConfigurationIsAskedFor", RunPoint::WhileTheConfigurationIsAskedFor, Then::NoBoard},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    AtEachPoint, BoardChangeDuringARun, testing::ValuesIn(kBoardChanges),
+    [](const testing::TestParamInfo<BoardChangeCase>& p) { return std::string(p.param.name); });
+
+// The first board's acknowledgement of the RA gear and the switch to a
+// second board are handled in one batch of events: the RA gear counts as
+// written, and only the Dec gear is named as not written.
+TEST_F(BoardChange, AGearAcknowledgedJustBeforeASwitchCountsAsWritten)
+{
+    connectSetUpBoard();
+    const std::int32_t deHeld = CONTROL::HW_DE_GEAR;
+    bool switched = false;
+    CONTROL::SET_GEAR_WAIT([&] {
+        link.deliver();
+        if (!switched && sent(0x12) > 0) {
+            switched = true;
+            connectAgain(other, kSecondBoard);
+        }
+    });
+    dialogs.answer(true);
+    view->edt_RA_gear->setText("500");
+    view->edt_DE_gear->setText("600");
+    view->B_saveClick();
+    ASSERT_TRUE(switched);
+    EXPECT_EQ(board.axis(0).gear, 500);
+    EXPECT_EQ(CONTROL::HW_RA_GEAR, 500) << "the gear the first board took";
+    EXPECT_EQ(CONTROL::HW_DE_GEAR, deHeld);
+    EXPECT_EQ(boxesSaying("The board did not acknowledge the Dec gear value: it was not written."), 1u);
+    EXPECT_EQ(boxesSaying("The board did not acknowledge the RA and Dec gear values: neither was written."), 0u);
+    EXPECT_TRUE(other.framesWithCode(0x12).empty() && other.framesWithCode(0x13).empty());
 }
 
 // Counts the answers of the set-up query (WM_CAL_MESSAGE 4) that reach the

@@ -4,19 +4,41 @@
 
 namespace testing_support {
 
-SimLink::SimLink(SimBoard& board) : board_(board)
+namespace {
+
+void listen(SimBoard& board, std::mutex& mutex, std::vector<SimBoard::Report>& reports)
 {
-    board_.setOutput([this](const SimBoard::Report& r) {
-        std::lock_guard lock(mutex_);
-        reports_.push_back(r);
+    board.setOutput([&mutex, &reports](const SimBoard::Report& r) {
+        std::lock_guard lock(mutex);
+        reports.push_back(r);
     });
+}
+
+}  // namespace
+
+SimLink::SimLink(SimBoard& board) : board_(&board)
+{
+    listen(board, mutex_, reports_);
     HAL::SET_LINK(this);
 }
 
 SimLink::~SimLink()
 {
     HAL::SET_LINK(nullptr);
-    board_.setOutput(nullptr);
+    board_.load()->setOutput(nullptr);
+}
+
+void SimLink::connect(SimBoard& board, HAL::Board name)
+{
+    board_.load()->setOutput(nullptr);
+    {
+        std::lock_guard lock(mutex_);
+        reports_.clear();
+    }
+    listen(board, mutex_, reports_);
+    board_ = &board;
+    number = number.load() + 1;
+    HAL::CONNECTED(number.load(), std::move(name));
 }
 
 void SimLink::writeIfConnected(const HAL::Frame& frame)
@@ -25,7 +47,7 @@ void SimLink::writeIfConnected(const HAL::Frame& frame)
         return;
     std::uint8_t report[9] = {0};
     std::copy(frame.begin(), frame.end(), report + 1);
-    board_.onWrite(report, sizeof report);
+    board_.load()->onWrite(report, sizeof report);
 }
 
 std::size_t SimLink::deliver()
