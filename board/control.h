@@ -82,7 +82,7 @@ struct ManualMotion {
     std::int32_t HRAMP = 0, VRAMP = 0;
     // Set by the hand controller's keys: the loop lets them go as soon as
     // the board reports the keys released (HAL::HAND_KEYS).
-    bool HAND = false;
+    bool FROM_HAND_CONTROLLER = false;
 };
 extern Guarded<ManualMotion> MANUAL;
 

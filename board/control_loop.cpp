@@ -584,7 +584,7 @@ void ControlLoop::motion()
     // interface thread that may be busy for seconds.
     const bool handReleased = HAL::HAND_KEYS.released(platform::clock().monotonic());
     const ManualMotion m = MANUAL.modify([handReleased](ManualMotion& s) {
-        if (s.HAND && handReleased)
+        if (s.FROM_HAND_CONTROLLER && handReleased)
             s = {};
         s.HMV = addSaturated(s.HMV, s.HRAMP);
         s.VMV = addSaturated(s.VMV, s.VRAMP);

@@ -67,7 +67,7 @@ void manualMotion(std::int32_t b, std::int32_t step, bool hand)
             // Mirror what this word set, not a ramp or speed left from before.
             if (!equatorial && (left || right))
                 m.HRAMP = saturate(-std::int64_t{m.HRAMP});
-            m.HAND = hand;
+            m.FROM_HAND_CONTROLLER = hand;
         });
     } else {
         std::int64_t vSpeed = manualSpeed(step), hSpeed = vSpeed;
@@ -84,7 +84,7 @@ void manualMotion(std::int32_t b, std::int32_t step, bool hand)
         MANUAL.modify([&](ManualMotion& m) {
             m.HMV = saturate(hmv);
             m.VMV = saturate(vmv);
-            m.HAND = hand;
+            m.FROM_HAND_CONTROLLER = hand;
         });
     }
     NEXT_CONTROL_STATE = CTRL_MOVING;

@@ -148,14 +148,14 @@ Tdev_int::Tdev_int(QWidget* parent)
     // The keys as read, for the loop, however long the decoder above waits
     // for this thread; and the time of each report, so a silent board is
     // noticed.
-    HAL::HAND_KEYS.reset();  // this connection numbers its connects afresh
+    HAL::HAND_KEYS.renumber();  // this connection numbers its connects afresh
     HidDevice1->OnReportRead = [](std::uint64_t connection, std::uint8_t, const THidData& d, std::size_t n) {
         HAL::HAND_KEYS.read(connection, isEncoderFrame(d, n) ? std::optional<std::uint8_t>(d[1]) : std::nullopt,
                             platform::clock().monotonic());
     };
     HidDevice1->OnDisconnect = [this](THidDevice*) {
         CONTROL::BOARD_DISCONNECTED();
-        HAL::HAND_KEYS.end();
+        HAL::HAND_KEYS.connectionEnded();
         quietShown_ = false;
         releaseHandKeys();
         if (!ownChange_)
@@ -193,7 +193,7 @@ Tdev_int::~Tdev_int()
     // a window that is going.
     HidDevice1->OnDisconnect = [](THidDevice*) {
         CONTROL::BOARD_DISCONNECTED();
-        HAL::HAND_KEYS.end();
+        HAL::HAND_KEYS.connectionEnded();
     };
 }
 
@@ -396,7 +396,7 @@ void Tdev_int::watchReports()
     // Its input may have stalled while its writes still work: the key it
     // reported last cannot be told from one held.
     quietShown_ = true;
-    HAL::HAND_KEYS.forget();
+    HAL::HAND_KEYS.releaseUntilNextEncoderFrame();
     releaseHandKeys();
     SIGNAL(bus::Main_View, WM_STATUS_MESSAGE, STATUS_BOARD_QUIET);
 }

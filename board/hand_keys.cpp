@@ -33,14 +33,14 @@ void HandKeys::begin(std::uint64_t connection, std::chrono::nanoseconds at)
     last_ = at;
 }
 
-void HandKeys::end()
+void HandKeys::connectionEnded()
 {
     std::lock_guard lock(m_);
     up_ = false;
     told_ = false;
 }
 
-void HandKeys::forget()
+void HandKeys::releaseUntilNextEncoderFrame()
 {
     std::lock_guard lock(m_);
     told_ = false;
@@ -76,7 +76,7 @@ bool HandKeys::released(std::chrono::nanoseconds now) const
     return !up_ || !told_ || (keys_ & HAND_DIRECTION_BITS) == 0 || quietLocked(now);
 }
 
-void HandKeys::reset()
+void HandKeys::renumber()
 {
     std::lock_guard lock(m_);
     connection_ = 0;

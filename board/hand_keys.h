@@ -30,9 +30,9 @@ public:
     // (unless its reader has already been heard from).
     void begin(std::uint64_t connection, std::chrono::nanoseconds at);
     // The connection has ended: nothing it reads counts any more.
-    void end();
+    void connectionEnded();
     // The keys count as released until the next encoder frame.
-    void forget();
+    void releaseUntilNextEncoderFrame();
     // Around a stop of the whole process: nobody reports meanwhile, so the
     // time stopped is no silence of the board.
     void pause();
@@ -44,7 +44,7 @@ public:
     bool released(std::chrono::nanoseconds now) const;
 
     // Nothing known: connections are numbered afresh (a new device window).
-    void reset();
+    void renumber();
 
 private:
     bool quietLocked(std::chrono::nanoseconds now) const;
