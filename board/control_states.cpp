@@ -46,7 +46,8 @@ std::int32_t manualSpeed(std::int32_t step)
 void manualMotion(std::int32_t b, std::int32_t step, bool hand)
 {
     const bool up = b & BUP, down = b & BDOWN, left = b & BLEFT, right = b & BRIGHT;
-    if (!(up || down || left || right)) {
+    const std::int32_t directions = b & (BUP | BDOWN | BLEFT | BRIGHT);
+    if (directions == 0) {
         MANUAL.set({});
         if (CONTROL_STATE.load() == CTRL_MOVING)
             NEXT_CONTROL_STATE = SAVED_CONTROL_STATE;
@@ -68,6 +69,7 @@ void manualMotion(std::int32_t b, std::int32_t step, bool hand)
             if (!equatorial && (left || right))
                 m.HRAMP = saturate(-std::int64_t{m.HRAMP});
             m.FROM_HAND_CONTROLLER = hand;
+            m.BUTTONS = directions;
         });
     } else {
         std::int64_t vSpeed = manualSpeed(step), hSpeed = vSpeed;
@@ -85,6 +87,7 @@ void manualMotion(std::int32_t b, std::int32_t step, bool hand)
             m.HMV = saturate(hmv);
             m.VMV = saturate(vmv);
             m.FROM_HAND_CONTROLLER = hand;
+            m.BUTTONS = directions;
         });
     }
     NEXT_CONTROL_STATE = CTRL_MOVING;

@@ -70,10 +70,12 @@ bool HandKeys::quiet(std::chrono::nanoseconds now) const
     return quietLocked(now);
 }
 
-bool HandKeys::released(std::chrono::nanoseconds now) const
+std::uint8_t HandKeys::held(std::chrono::nanoseconds now) const
 {
     std::lock_guard lock(m_);
-    return !up_ || !told_ || (keys_ & HAND_DIRECTION_BITS) == 0 || quietLocked(now);
+    if (!up_ || !told_ || quietLocked(now))
+        return 0;
+    return keys_ & HAND_DIRECTION_BITS;
 }
 
 void HandKeys::renumber()

@@ -40,8 +40,10 @@ public:
 
     // Up, not paused, and no report for QUIET.
     bool quiet(std::chrono::nanoseconds now) const;
+    // The direction keys (HAND_DIRECTION_BITS) that count as held now.
+    std::uint8_t held(std::chrono::nanoseconds now) const;
     // No direction key counts as held now.
-    bool released(std::chrono::nanoseconds now) const;
+    bool released(std::chrono::nanoseconds now) const { return held(now) == 0; }
 
     // Nothing known: connections are numbered afresh (a new device window).
     void renumber();
@@ -58,8 +60,9 @@ private:
     std::chrono::nanoseconds last_{0};  // the last report, or the connect
 };
 
-// The direction keys' bits in the encoder frame's key byte: left, up, down, right.
-inline constexpr std::uint8_t HAND_DIRECTION_BITS = 0x0F;
+// The direction keys' bits in the encoder frame's key byte.
+inline constexpr std::uint8_t HAND_LEFT = 0x01, HAND_UP = 0x02, HAND_DOWN = 0x04, HAND_RIGHT = 0x08;
+inline constexpr std::uint8_t HAND_DIRECTION_BITS = HAND_LEFT | HAND_UP | HAND_DOWN | HAND_RIGHT;
 
 extern HandKeys HAND_KEYS;
 
