@@ -394,10 +394,12 @@ void Tdev_int::watchReports()
     if (quietShown_ || !HidDevice1->GETCONNECTED() || !HAL::HAND_KEYS.quiet(platform::clock().monotonic()))
         return;
     // Its input may have stalled while its writes still work: the key it
-    // reported last cannot be told from one held.
+    // reported last cannot be told from one held, nor can one it reports
+    // held when it speaks again, at whatever pace it then reports.
     quietShown_ = true;
-    HAL::HAND_KEYS.releaseUntilNextEncoderFrame();
+    HAL::HAND_KEYS.releaseUntilLetGo();
     releaseHandKeys();
+    keysHeldOver_ = true;
     SIGNAL(bus::Main_View, WM_STATUS_MESSAGE, STATUS_BOARD_QUIET);
 }
 

@@ -8,7 +8,9 @@
 //
 // A key counts as held only while its connection is up, has told its keys in
 // an encoder frame, and goes on reporting: a board whose reports stop for
-// QUIET lets its keys go.
+// QUIET lets its keys go, and a key still held when its reports come back
+// counts only once the board has told every key let go, so the mount never
+// starts again by itself.
 
 #include <chrono>
 #include <cstdint>
@@ -31,8 +33,8 @@ public:
     void begin(std::uint64_t connection, std::chrono::nanoseconds at);
     // The connection has ended: nothing it reads counts any more.
     void connectionEnded();
-    // The keys count as released until the next encoder frame.
-    void releaseUntilNextEncoderFrame();
+    // The keys count as released until an encoder frame tells them all let go.
+    void releaseUntilLetGo();
     // Around a stop of the whole process: nobody reports meanwhile, so the
     // time stopped is no silence of the board.
     void pause();
@@ -56,6 +58,7 @@ private:
     bool up_ = false;
     bool told_ = false;  // an encoder frame of this connection gave keys_
     bool paused_ = false;
+    bool heldOver_ = false;  // released by a silence, not all let go since
     std::uint8_t keys_ = 0;
     std::chrono::nanoseconds last_{0};  // the last report, or the connect
 };
