@@ -8,30 +8,42 @@
 
 #include <chrono>
 #include <ostream>
+#include <vector>
 
 namespace {
 
 using namespace road_testing;
-using HandRelease = RoadStand;
-using std::chrono::steady_clock;
+
+class HandRelease : public RoadStand {
+protected:
+    // The hand controller's keys change to `keys` while this thread, the
+    // user-interface thread, handles nothing: `stopped` holds within a tenth
+    // of a second, and the windows stay busy for 20 cycles more. The frames
+    // sent from the stop on.
+    template <class Stopped>
+    std::vector<Frame> changeWhileBusy(std::uint8_t keys, Stopped stopped)
+    {
+        using namespace std::chrono;
+        const auto letGo = steady_clock::now();
+        board.handBits = keys;
+        EXPECT_TRUE(waitUntil(stopped, false));
+        const auto took = steady_clock::now() - letGo;
+        EXPECT_LT(took, milliseconds(100)) << duration<double, std::milli>(took).count() << " ms";
+        EXPECT_GT(platform::pendingUiCalls(), 0) << "the reports are still waiting to be decoded";
+
+        const auto stoppedAt = board.frames().size();
+        const int until = cycles.load() + 20;
+        EXPECT_TRUE(waitUntil([&] { return cycles.load() >= until; }, false));
+        const auto frames = board.frames();
+        return {frames.begin() + static_cast<std::ptrdiff_t>(stoppedAt), frames.end()};
+    }
+};
 
 TEST_F(HandRelease, AKeyLetGoStopsTheMountWithinATenthOfASecondWhileTheWindowsAreBusy)
 {
-    using namespace std::chrono;
     holdUp();
-    // From here on this thread, the user-interface thread, handles nothing.
-    const auto letGo = steady_clock::now();
-    board.handBits = 0x00;
-    ASSERT_TRUE(waitUntil([&] { return board.speeds() == std::pair{0, 0}; }, false));
-    const auto took = steady_clock::now() - letGo;
-    EXPECT_LT(took, milliseconds(100)) << duration<double, std::milli>(took).count() << " ms";
-    EXPECT_GT(platform::pendingUiCalls(), 0) << "the reports are still waiting to be decoded";
-
-    const auto stoppedAt = board.frames().size();
-    const int until = cycles.load() + 20;
-    ASSERT_TRUE(waitUntil([&] { return cycles.load() >= until; }, false));
-    const auto frames = board.frames();
-    for (std::size_t i = stoppedAt; i < frames.size(); ++i)
+    const auto frames = changeWhileBusy(0x00, [&] { return board.speeds() == std::pair{0, 0}; });
+    for (std::size_t i = 0; i < frames.size(); ++i)
         EXPECT_FALSE(moving(frames[i])) << "frame " << i;
 
     // The windows catch up: the release they decode changes nothing more,
@@ -53,7 +65,7 @@ struct OneOfTwo {
 
 void PrintTo(const OneOfTwo& c, std::ostream* os) { *os << c.name; }
 
-class OneOfTwoKeys : public RoadStand, public ::testing::WithParamInterface<OneOfTwo> {};
+class OneOfTwoKeys : public HandRelease, public ::testing::WithParamInterface<OneOfTwo> {};
 
 std::int32_t axis(std::pair<std::int32_t, std::int32_t> speeds, int which)
 {
@@ -62,26 +74,13 @@ std::int32_t axis(std::pair<std::int32_t, std::int32_t> speeds, int which)
 
 TEST_P(OneOfTwoKeys, TheKeyLetGoStopsItsAxisWithinATenthOfASecondAndTheOtherGoesOn)
 {
-    using namespace std::chrono;
     const OneOfTwo c = GetParam();
     const int goesOn = 1 - c.stops;
     board.handBits = c.held;
     ASSERT_TRUE(waitUntil([&] { return board.speeds().first != 0 && board.speeds().second != 0; }));
     const auto before = board.speeds();
-
-    // From here on this thread, the user-interface thread, handles nothing.
-    const auto letGo = steady_clock::now();
-    board.handBits = c.then;
-    ASSERT_TRUE(waitUntil([&] { return axis(board.speeds(), c.stops) == 0; }, false));
-    const auto took = steady_clock::now() - letGo;
-    EXPECT_LT(took, milliseconds(100)) << duration<double, std::milli>(took).count() << " ms";
-    EXPECT_GT(platform::pendingUiCalls(), 0) << "the reports are still waiting to be decoded";
-
-    const auto stoppedAt = board.frames().size();
-    const int until = cycles.load() + 20;
-    ASSERT_TRUE(waitUntil([&] { return cycles.load() >= until; }, false));
-    const auto frames = board.frames();
-    for (std::size_t i = stoppedAt; i < frames.size(); ++i) {
+    const auto frames = changeWhileBusy(c.then, [&] { return axis(board.speeds(), c.stops) == 0; });
+    for (std::size_t i = 0; i < frames.size(); ++i) {
         if (frames[i][0] != 0x05)
             continue;
         EXPECT_EQ(axis(speedsOf(frames[i]), c.stops), 0) << "frame " << i;
