@@ -1,14 +1,17 @@
-// How soon a hand-controller key let go stops the mount while the user-
-// interface thread is busy loading a preselect list. The whole road runs in
+// How soon a hand-controller key let go stops the mount, or with two keys
+// held its own axis, while the user-interface thread is busy loading a
+// preselect list. The whole road runs in
 // real time: the simulated board (an encoder frame every 10 ms) behind the
 // test HID backend, the device window with its real connection and reader,
 // the control window and the control loop (Cycle_Time 10). The preselect
 // window loads a list of 50,000 and one of 200,000 lines on this, the user-
 // interface, thread; a helper thread lets the key go 20 ms into the load
-// and times how long the board goes on getting a moving motion frame.
-// Printed for each list size: the load's duration (what a release waiting
-// for the user-interface thread would have taken at worst) and the release
-// latency's median and largest value over the runs.
+// and times how long the board goes on getting a motion frame that moves
+// the key's axis. Two cases: up held alone and let go; up and right held
+// and up let go, right held on. Printed for each case and list size: the
+// load's duration (what a release waiting for the user-interface thread
+// would have taken at worst) and the release latency's median and largest
+// value over the runs.
 //
 //   build/bench/release_bench [runs]      (10 by default)
 
@@ -47,7 +50,15 @@ using testing_support::SimBoard;
 
 constexpr auto kReleaseIntoLoad = std::chrono::milliseconds(20);
 
-bool moving(const SimBoard& board) { return board.speeds() != std::pair{0, 0}; }
+// The keys held before and after up is let go.
+struct Release {
+    const char* what;
+    std::uint8_t held, then;
+};
+constexpr Release kOneKey{"up let go", 0x02, 0x00};
+constexpr Release kOneOfTwo{"up let go, right held", 0x0A, 0x08};
+
+bool verticalMoving(const SimBoard& board) { return board.speeds().second != 0; }
 
 // Handles events until `done`, or gives up after 10 s.
 template <class Pred>
@@ -77,30 +88,36 @@ struct Run {
     double loadMs = 0.0;
     double releaseMs = -1.0;  // -1: still moving when the load ended
     bool duringLoad = false;  // the key was let go before the load ended
+    bool otherStopped = false;  // the key still held lost its axis too
 };
 
-// One load with the key held; the key is let go 20 ms into it.
-Run oneRun(SimBoard& board, TF_preselect& preselect, testing_support::FakeDialogs& dialogs, const std::string& list)
+// One load with the keys held; up is let go 20 ms into it.
+Run oneRun(SimBoard& board, TF_preselect& preselect, testing_support::FakeDialogs& dialogs, const std::string& list,
+           const Release& release)
 {
     Run run;
-    board.handBits = 0x02;
-    if (!serveUntil([&] { return moving(board); }))
+    board.handBits = release.held;
+    const bool bothAxes = release.held & 0x09;
+    if (!serveUntil([&] { return verticalMoving(board) && (!bothAxes || board.speeds().first != 0); }))
         return run;
     std::atomic<bool> loading{false}, loaded{false};
     std::atomic<double> releaseMs{-1.0};
     std::atomic<bool> letGoDuringLoad{false};
     std::atomic<bool> timed{false};
+    std::atomic<bool> otherStopped{false};
     std::thread helper([&] {
         while (!loading.load())
             std::this_thread::yield();
         std::this_thread::sleep_for(kReleaseIntoLoad);
         const auto letGo = Clock::now();
-        board.handBits = 0x00;
+        board.handBits = release.then;
         letGoDuringLoad = !loaded.load();
-        while (moving(board) && Clock::now() - letGo < std::chrono::seconds(10))
+        while (verticalMoving(board) && Clock::now() - letGo < std::chrono::seconds(10))
             std::this_thread::yield();
-        if (!moving(board))
+        if (!verticalMoving(board)) {
             releaseMs = std::chrono::duration<double, std::milli>(Clock::now() - letGo).count();
+            otherStopped = release.then != 0 && board.speeds().first == 0;
+        }
         timed = true;
     });
     dialogs.chooseFile(list);
@@ -114,15 +131,18 @@ Run oneRun(SimBoard& board, TF_preselect& preselect, testing_support::FakeDialog
     helper.join();
     run.releaseMs = releaseMs.load();
     run.duringLoad = letGoDuringLoad.load();
-    serveUntil([&] { return platform::pendingUiCalls() == 0 && !moving(board); });
+    run.otherStopped = otherStopped.load();
+    board.handBits = 0x00;
+    serveUntil([&] { return platform::pendingUiCalls() == 0 && board.speeds() == std::pair{0, 0}; });
     return run;
 }
 
 void report(int lines, std::vector<Run> runs)
 {
     std::vector<double> release, load;
-    int notDuring = 0, failed = 0;
+    int notDuring = 0, failed = 0, otherStopped = 0;
     for (const Run& r : runs) {
+        otherStopped += r.otherStopped;
         load.push_back(r.loadMs);
         if (!r.duringLoad)
             ++notDuring;
@@ -135,9 +155,11 @@ void report(int lines, std::vector<Run> runs)
     std::sort(load.begin(), load.end());
     const auto median = [](const std::vector<double>& v) { return v.empty() ? -1.0 : v[v.size() / 2]; };
     std::printf("%7d lines: load %s ms (median)  release latency median %s ms  max %s ms  "
-                "(%zu runs; let go after the load ended: %d; not stopped within 10 s: %d)\n",
+                "(%zu runs; let go after the load ended: %d; not stopped within 10 s: %d; "
+                "the key held on lost its axis: %d)\n",
                 lines, fixed(median(load), 0).c_str(), fixed(median(release), 1).c_str(),
-                fixed(release.empty() ? -1.0 : release.back(), 1).c_str(), runs.size(), notDuring, failed);
+                fixed(release.empty() ? -1.0 : release.back(), 1).c_str(), runs.size(), notDuring, failed,
+                otherStopped);
 }
 
 }  // namespace
@@ -169,12 +191,15 @@ int main(int argc, char** argv)
     CONTROL::INIT_CONTR();
 
     std::printf("A key let go 20 ms into the load of a preselect list on the user-interface thread; "
-                "latency from the release at the board to its first zero-speed frame\n\n");
-    for (std::size_t s = 0; s < sizes.size(); ++s) {
-        std::vector<Run> r;
-        for (int i = 0; i < runs; ++i)
-            r.push_back(oneRun(board, preselect, dialogs, lists[s]));
-        report(sizes[s], r);
+                "latency from the release at the board to its first frame that stops the key's axis\n");
+    for (const Release& release : {kOneKey, kOneOfTwo}) {
+        std::printf("\n%s:\n", release.what);
+        for (std::size_t s = 0; s < sizes.size(); ++s) {
+            std::vector<Run> r;
+            for (int i = 0; i < runs; ++i)
+                r.push_back(oneRun(board, preselect, dialogs, lists[s], release));
+            report(sizes[s], r);
+        }
     }
     CONTROL::CTRL_CLOSE(-1);
     board.stop();

@@ -80,9 +80,10 @@ extern std::atomic<std::int32_t> NEXT_CONTROL_STATE;  // taken over at the next 
 struct ManualMotion {
     std::int32_t HMV = 0, VMV = 0;      // horizontal or RA axis, vertical or Dec axis
     std::int32_t HRAMP = 0, VRAMP = 0;
-    // Set by the hand controller's keys: the loop lets them go as soon as
-    // the board reports the keys released (HAL::HAND_KEYS).
-    bool HAND = false;
+    // Set by the hand controller's keys: the loop lets each axis go as soon
+    // as the board reports its key released (HAL::HAND_KEYS).
+    bool FROM_HAND_CONTROLLER = false;
+    std::int32_t BUTTONS = 0;  // the direction buttons (BUP ...) the speeds were set for
 };
 extern Guarded<ManualMotion> MANUAL;
 

@@ -107,6 +107,22 @@ bool gearStep(bool& active, std::uint32_t code, void (*send)(HAL::Connection), H
     return false;
 }
 
+// The hand controller's speeds against the keys its reader read last: an
+// axis whose key was let go stops now, while a key still held drives its
+// own axis on until the windows tell the change.
+void letGoOfReleasedKeys(ManualMotion& m, std::uint8_t held)
+{
+    if (held == 0) {
+        m = {};
+        return;
+    }
+    const auto letGo = [&](std::int32_t button, std::uint8_t key) { return (m.BUTTONS & button) && !(held & key); };
+    if (letGo(BLEFT, HAL::HAND_LEFT) || letGo(BRIGHT, HAL::HAND_RIGHT))
+        m.HMV = m.HRAMP = 0;
+    if (letGo(BUP, HAL::HAND_UP) || letGo(BDOWN, HAL::HAND_DOWN))
+        m.VMV = m.VRAMP = 0;
+}
+
 }  // namespace
 
 std::int64_t POSITION_TENTHS(double arcsec)
@@ -579,10 +595,10 @@ void ControlLoop::motion()
     const HAL::Connection connection = HAL::CURRENT_CONNECTION();
     // A key let go is read here from the board's reports, past a user-
     // interface thread that may be busy for seconds.
-    const bool handReleased = HAL::HAND_KEYS.released(platform::clock().monotonic());
-    const ManualMotion m = MANUAL.modify([handReleased](ManualMotion& s) {
-        if (s.HAND && handReleased)
-            s = {};
+    const std::uint8_t handHeld = HAL::HAND_KEYS.held(platform::clock().monotonic());
+    const ManualMotion m = MANUAL.modify([handHeld](ManualMotion& s) {
+        if (s.FROM_HAND_CONTROLLER)
+            letGoOfReleasedKeys(s, handHeld);
         s.HMV = addSaturated(s.HMV, s.HRAMP);
         s.VMV = addSaturated(s.VMV, s.VRAMP);
     });

@@ -46,7 +46,8 @@ std::int32_t manualSpeed(std::int32_t step)
 void manualMotion(std::int32_t b, std::int32_t step, bool hand)
 {
     const bool up = b & BUP, down = b & BDOWN, left = b & BLEFT, right = b & BRIGHT;
-    if (!(up || down || left || right)) {
+    const std::int32_t directions = b & (BUP | BDOWN | BLEFT | BRIGHT);
+    if (directions == 0) {
         MANUAL.set({});
         if (CONTROL_STATE.load() == CTRL_MOVING)
             NEXT_CONTROL_STATE = SAVED_CONTROL_STATE;
@@ -67,7 +68,8 @@ void manualMotion(std::int32_t b, std::int32_t step, bool hand)
             // Mirror what this word set, not a ramp or speed left from before.
             if (!equatorial && (left || right))
                 m.HRAMP = saturate(-std::int64_t{m.HRAMP});
-            m.HAND = hand;
+            m.FROM_HAND_CONTROLLER = hand;
+            m.BUTTONS = directions;
         });
     } else {
         std::int64_t vSpeed = manualSpeed(step), hSpeed = vSpeed;
@@ -84,7 +86,8 @@ void manualMotion(std::int32_t b, std::int32_t step, bool hand)
         MANUAL.modify([&](ManualMotion& m) {
             m.HMV = saturate(hmv);
             m.VMV = saturate(vmv);
-            m.HAND = hand;
+            m.FROM_HAND_CONTROLLER = hand;
+            m.BUTTONS = directions;
         });
     }
     NEXT_CONTROL_STATE = CTRL_MOVING;

@@ -149,14 +149,14 @@ Tdev_int::Tdev_int(QWidget* parent)
     // The keys as read, for the loop, however long the decoder above waits
     // for this thread; and the time of each report, so a silent board is
     // noticed.
-    HAL::HAND_KEYS.reset();  // this connection numbers its connects afresh
+    HAL::HAND_KEYS.renumber();  // this connection numbers its connects afresh
     HidDevice1->OnReportRead = [](std::uint64_t connection, std::uint8_t, const THidData& d, std::size_t n) {
         HAL::HAND_KEYS.read(connection, isEncoderFrame(d, n) ? std::optional<std::uint8_t>(d[1]) : std::nullopt,
                             platform::clock().monotonic());
     };
     HidDevice1->OnDisconnect = [this](THidDevice*) {
         CONTROL::BOARD_DISCONNECTED();
-        HAL::HAND_KEYS.end();
+        HAL::HAND_KEYS.connectionEnded();
         quietShown_ = false;
         releaseHandKeys();
         if (!ownChange_)
@@ -194,7 +194,7 @@ Tdev_int::~Tdev_int()
     // a window that is going.
     HidDevice1->OnDisconnect = [](THidDevice*) {
         CONTROL::BOARD_DISCONNECTED();
-        HAL::HAND_KEYS.end();
+        HAL::HAND_KEYS.connectionEnded();
     };
 }
 
@@ -404,10 +404,12 @@ void Tdev_int::watchReports()
     if (quietShown_ || !HidDevice1->GETCONNECTED() || !HAL::HAND_KEYS.quiet(platform::clock().monotonic()))
         return;
     // Its input may have stalled while its writes still work: the key it
-    // reported last cannot be told from one held.
+    // reported last cannot be told from one held, nor can one it reports
+    // held when it speaks again, at whatever pace it then reports.
     quietShown_ = true;
-    HAL::HAND_KEYS.forget();
+    HAL::HAND_KEYS.releaseUntilLetGo();
     releaseHandKeys();
+    keysHeldOver_ = true;
     SIGNAL(bus::Main_View, WM_STATUS_MESSAGE, STATUS_BOARD_QUIET);
 }
 

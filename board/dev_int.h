@@ -107,8 +107,8 @@ private:
     std::uint8_t inputBits() const;
     // At every disconnect: the hand controller's keys count as released.
     void releaseHandKeys();
-    // Each tick: a board that has stopped reporting lets its keys go, and
-    // the status line says so.
+    // Each tick: a board that has stopped reporting lets its keys go, until
+    // it reports them let go, and the status line says so.
     void watchReports();
     // After the process was stopped and continued: keys held then count as
     // released until the board reports them let go.
@@ -118,7 +118,7 @@ private:
     Link link_;
     bool ownChange_ = false;     // the window itself connects, disconnects or rescans
     bool keysKnown_ = false;     // this connection's encoder frame has told its keys
-    bool keysHeldOver_ = false;  // held across a stop of the process, not let go since
+    bool keysHeldOver_ = false;  // held across a stop of the process or a silence of the board, not let go since
     bool quietShown_ = false;    // the status line says the board stopped reporting
     // CONN_B as last converted for the button.
     mutable std::array<std::string, 2> captionFrom_;

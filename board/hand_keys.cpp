@@ -13,12 +13,16 @@ void HandKeys::read(std::uint64_t connection, std::optional<std::uint8_t> keys, 
         // Its reader may be heard from before the connect has been told.
         connection_ = connection;
         up_ = true;
-        told_ = false;
+        told_ = heldOver_ = false;
+    } else if (quietLocked(at)) {
+        heldOver_ = true;  // back from a silence that let its keys go
     }
     last_ = at;
     if (keys) {
         keys_ = *keys;
         told_ = true;
+        if ((keys_ & HAND_DIRECTION_BITS) == 0)
+            heldOver_ = false;
     }
 }
 
@@ -29,21 +33,21 @@ void HandKeys::begin(std::uint64_t connection, std::chrono::nanoseconds at)
         return;  // its reader was first, or it has ended already
     connection_ = connection;
     up_ = true;
-    told_ = false;
+    told_ = heldOver_ = false;
     last_ = at;
 }
 
-void HandKeys::end()
+void HandKeys::connectionEnded()
 {
     std::lock_guard lock(m_);
     up_ = false;
     told_ = false;
 }
 
-void HandKeys::forget()
+void HandKeys::releaseUntilLetGo()
 {
     std::lock_guard lock(m_);
-    told_ = false;
+    heldOver_ = true;
 }
 
 void HandKeys::pause()
@@ -70,17 +74,19 @@ bool HandKeys::quiet(std::chrono::nanoseconds now) const
     return quietLocked(now);
 }
 
-bool HandKeys::released(std::chrono::nanoseconds now) const
+std::uint8_t HandKeys::held(std::chrono::nanoseconds now) const
 {
     std::lock_guard lock(m_);
-    return !up_ || !told_ || (keys_ & HAND_DIRECTION_BITS) == 0 || quietLocked(now);
+    if (!up_ || !told_ || heldOver_ || quietLocked(now))
+        return 0;
+    return keys_ & HAND_DIRECTION_BITS;
 }
 
-void HandKeys::reset()
+void HandKeys::renumber()
 {
     std::lock_guard lock(m_);
     connection_ = 0;
-    up_ = told_ = paused_ = false;
+    up_ = told_ = paused_ = heldOver_ = false;
     keys_ = 0;
     last_ = {};
 }

@@ -396,7 +396,7 @@ protected:
     std::int32_t tag = 0;
 };
 
-TEST_F(QuietBoard, ASecondWithoutReportsLetsTheKeysGoAndTheNextEncoderFrameTellsThemAgain)
+TEST_F(QuietBoard, ASecondWithoutReportsLetsTheKeysGoUntilTheBoardReportsThemLetGo)
 {
     board.handBits = 0x02;
     frame();
@@ -431,9 +431,18 @@ TEST_F(QuietBoard, ASecondWithoutReportsLetsTheKeysGoAndTheNextEncoderFrameTells
     EXPECT_EQ(buttonMasks().back(), 0);
     EXPECT_TRUE(HAL::HAND_KEYS.released(clock.monotonic()));
 
+    // Nor does the key it reports still held: it counts once let go.
     frame();
-    EXPECT_EQ(buttonMasks().back(), BUP) << "the key still held counts again";
+    frame();
+    EXPECT_EQ(buttonMasks().back(), 0) << "the key still held does not press";
     EXPECT_EQ(status(), (std::vector<std::int64_t>{STATUS_BOARD_QUIET, STATUS_BOARD_REPORTING}));
+    EXPECT_TRUE(HAL::HAND_KEYS.released(clock.monotonic()));
+
+    board.handBits = 0x00;
+    frame();
+    board.handBits = 0x02;
+    frame();
+    EXPECT_EQ(buttonMasks().back(), BUP) << "pressed afresh";
     EXPECT_FALSE(HAL::HAND_KEYS.released(clock.monotonic()));
 }
 

@@ -37,6 +37,13 @@ using Frame = SimBoard::Frame;
 
 inline bool moving(const Frame& f) { return f[0] == 0x05 && (f[1] | f[2] | f[3] | f[4]) != 0; }
 
+// A motion frame's two speeds, horizontal first.
+inline std::pair<std::int32_t, std::int32_t> speedsOf(const Frame& f)
+{
+    const auto at = [&](int i) { return static_cast<std::int16_t>((f[i] << 8) | f[i + 1]); };
+    return {at(1), at(3)};
+}
+
 // Whether a frame from `from` on sets an axis moving.
 inline bool anyMoving(const std::vector<Frame>& frames, std::size_t from = 0)
 {

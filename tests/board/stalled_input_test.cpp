@@ -3,6 +3,9 @@
 
 #include "tests/board/road_stand.h"
 
+#include "board/hand_keys.h"
+#include "platform/clock.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -80,11 +83,16 @@ TEST_F(StalledInput, ABoardThatStopsReportingLetsGoOfTheKeyWithinASecondAndTheSt
     EXPECT_TRUE(window->HidDevice1->GETCONNECTED());
     EXPECT_TRUE(boxes.shown().empty());
 
-    // Reporting again with the key still held: it counts from its next frame.
+    // Reporting again with the key still held: it counts only once let go.
     board.silent = false;
-    ASSERT_TRUE(waitUntil([&] { return board.speeds() != std::pair{0, 0}; }));
     ASSERT_TRUE(waitUntil([&] { return main.count(WM_STATUS_MESSAGE) == 2; }));
     EXPECT_EQ(main.params(WM_STATUS_MESSAGE).back(), STATUS_BOARD_REPORTING);
+    const auto back = board.frames().size();
+    ASSERT_TRUE(runCycles(30));
+    EXPECT_FALSE(anyMoving(board.frames(), back)) << "the key still held starts nothing";
+    board.handBits = 0x00;
+    ASSERT_TRUE(waitUntil([&] { return HAL::DIG_IN_R.load() == 0; }));
+    holdUp();
 }
 
 // The windows are busy (a long list loading) when the input stalls: the
@@ -99,6 +107,45 @@ TEST_F(StalledInput, ABoardThatStopsReportingWhileTheWindowsAreBusyLetsGoOfTheKe
     EXPECT_LT(steady_clock::now() - stalled, milliseconds(1250));
     EXPECT_EQ(main.count(WM_STATUS_MESSAGE), 0u) << "the status line is the windows' to tell, later";
     ASSERT_TRUE(waitUntil([&] { return main.count(WM_STATUS_MESSAGE) == 1; }));
+}
+
+// The key is pressed as the board falls silent, with the windows busy until
+// its reports are back: the press they pass on late is the key still held
+// when the reports came back, which counts only once let go.
+TEST_F(StalledInput, AKeyPressedAsTheBoardFallsSilentWithTheWindowsBusyStartsNothingWhenItReportsAgain)
+{
+    const auto now = [] { return platform::clock().monotonic(); };
+    // From here on this thread, the user-interface thread, handles nothing.
+    board.handBits = 0x02;
+    ASSERT_TRUE(waitUntil([&] { return !HAL::HAND_KEYS.released(now()); }, false));
+    board.silent = true;
+    ASSERT_TRUE(waitUntil([&] { return HAL::HAND_KEYS.quiet(now()); }, false));
+    board.silent = false;
+    ASSERT_TRUE(waitUntil([&] { return !HAL::HAND_KEYS.quiet(now()); }, false));
+
+    // The windows catch up and pass the press on.
+    const auto padShows = [&](std::int32_t buttons) {
+        return !pad.received.empty() && pad.received.back().hw && pad.received.back().hw->BUTTONS == buttons;
+    };
+    ASSERT_TRUE(waitUntil([&] { return padShows(BUP); }));
+    ASSERT_TRUE(runCycles(30));
+    EXPECT_FALSE(anyMoving(board.frames()));
+    board.handBits = 0x00;
+    ASSERT_TRUE(waitUntil([&] { return padShows(0); }));
+    holdUp();
+}
+
+// Reports further apart than a second are no reporting: the key held counts
+// once, up to the first silence, and never again while it stays held.
+TEST_F(StalledInput, ABoardReportingEveryOnePointOneSecondsDoesNotMoveTheMountInJerks)
+{
+    holdUp();
+    board.start(1100);
+    ASSERT_TRUE(waitUntil([&] { return board.speeds() == std::pair{0, 0}; }));
+    const auto stoppedAt = board.frames().size();
+    // Quiet and reporting again, three times over.
+    ASSERT_TRUE(waitUntil([&] { return main.count(WM_STATUS_MESSAGE) >= 6; }));
+    EXPECT_FALSE(anyMoving(board.frames(), stoppedAt));
 }
 
 // Twice a second is reporting: the held key keeps the mount moving.
