@@ -69,16 +69,14 @@ THidData reportOf(const HAL::Frame& frame)
 
 }  // namespace
 
-void Tdev_int::Link::writeIfConnected(const HAL::Frame& frame) { writeFor(frame, HAL::ANY_CONNECTION); }
-
 HAL::Connection Tdev_int::Link::connection() const { return device_->CONNECTION(); }
 
-bool Tdev_int::Link::writeFor(const HAL::Frame& frame, HAL::Connection builtFor)
+bool Tdev_int::Link::write(const HAL::Frame& frame, HAL::Connection builtFor)
 {
     // Asked under the send lock: no connect can come between the check and the write.
     bool forThis = true;
     device_->SENDDATA_GATED(0, reportOf(frame), [&] {
-        forThis = builtFor == HAL::ANY_CONNECTION || builtFor == device_->CONNECTION();
+        forThis = belongs(builtFor, device_->CONNECTION());
         return forThis;
     });
     return forThis;

@@ -77,9 +77,8 @@ private:
     class Link final : public HAL::Link {
     public:
         explicit Link(THidDevice* device) : device_(device) {}
-        void writeIfConnected(const HAL::Frame& frame) override;
+        bool write(const HAL::Frame& frame, HAL::Connection builtFor) override;
         HAL::Connection connection() const override;
-        bool writeFor(const HAL::Frame& frame, HAL::Connection builtFor) override;
 
     private:
         THidDevice* device_;

@@ -26,7 +26,7 @@ bool write(const Frame& f, Connection builtFor = ANY_CONNECTION)
     if (g_sealed.load(std::memory_order_acquire))
         return true;
     if (Link* link = g_link.load(std::memory_order_acquire))
-        return link->writeFor(f, builtFor);
+        return link->write(f, builtFor);
     return true;
 }
 

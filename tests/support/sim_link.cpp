@@ -19,13 +19,17 @@ SimLink::~SimLink()
     board_.setOutput(nullptr);
 }
 
-void SimLink::writeIfConnected(const HAL::Frame& frame)
+bool SimLink::write(const HAL::Frame& frame, HAL::Connection builtFor)
 {
+    std::lock_guard lock(writeMutex_);
+    if (!belongs(builtFor, number.load()))
+        return false;
     if (!connected.load())
-        return;
+        return true;
     std::uint8_t report[9] = {0};
     std::copy(frame.begin(), frame.end(), report + 1);
     board_.onWrite(report, sizeof report);
+    return true;
 }
 
 std::size_t SimLink::deliver()
