@@ -11,9 +11,9 @@
 #include "core/utils.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "platform/end_signals.h"
 #include "platform/presses_dropped.h"
 #include "platform/priority.h"
+#include "platform/stop_signals.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

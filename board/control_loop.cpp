@@ -13,7 +13,7 @@
 #include "core/rounding.h"
 #include "core/utils.h"
 #include "platform/clock.h"
-#include "platform/end_signals.h"
+#include "platform/stop_signals.h"
 #include "platform/stoppable_sleep.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "board/control.h"
 #include "board/control_states.h"
 #include "core/names.h"
-#include "platform/end_signals.h"
+#include "platform/stop_signals.h"
 
 #include <QCloseEvent>
 

@@ -13,8 +13,8 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/display_tick.h"
-#include "platform/end_signals.h"
 #include "platform/form_activation.h"
+#include "platform/stop_signals.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 
 #include "core/names.h"
 #include "core/params.h"
-#include "platform/end_signals.h"
+#include "platform/stop_signals.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -54,7 +54,7 @@ protected:
             g_stop.block = true;
             g_stop.goOn = false;
         }
-        platform::catchEndSignals();
+        platform::catchStopSignals();
         // Raised here, a stop signal nobody catches would stop the tests.
         for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
             struct sigaction now {};
