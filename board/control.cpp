@@ -264,7 +264,7 @@ void STOP_PROCESS(int signal)
 void TAKE_STOP_ON_UI()
 {
     // A loop waiting for this thread sends nothing meanwhile.
-    if (!LOOP_WAITS_FOR_UI())
+    if (!LOOP_IN_UI_CALL())
         return;
     if (const int signal = platform::takeStop())
         STOP_PROCESS(signal);

@@ -101,7 +101,7 @@ void SET_UI_CALLS(UiCalls* calls) { g_calls.set(calls); }
 
 void BEGIN_UI_SHUTDOWN() { group()->cancel(); }
 
-bool LOOP_WAITS_FOR_UI() { return g_waiting.load() > 0; }
+bool LOOP_IN_UI_CALL() { return g_waiting.load() > 0; }
 
 void RESET_UI_SHUTDOWN()
 {
