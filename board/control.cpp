@@ -249,8 +249,8 @@ void STOP_PROCESS(int signal)
 {
     // Sealed already: the loop has sent its last frame, which stays the last.
     const bool sealed = HAL::SEALED();
-    HAL::MOVE(0, 0);
-    HAL::SEAL();
+    HAL::SEAL_WITH_STOP();
+    HAL::STOP_TAKEN(std::chrono::milliseconds(STOP_BOUND_MS));
     HAL::HAND_KEYS.pause();
     platform::stopProcess(signal);
     // Whatever was held when it stopped: the operator may have let go
@@ -261,11 +261,8 @@ void STOP_PROCESS(int signal)
         HAL::UNSEAL();
 }
 
-void TAKE_STOP_ON_UI()
+void TAKE_STOP()
 {
-    // A loop waiting for this thread sends nothing meanwhile.
-    if (!LOOP_IN_UI_CALL())
-        return;
     if (const int signal = platform::takeStop())
         STOP_PROCESS(signal);
 }

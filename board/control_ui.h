@@ -48,9 +48,6 @@ void SET_UI_CALLS(UiCalls* calls);
 
 // Shutdown: from now on no call waits, and waiting ones are released.
 void BEGIN_UI_SHUTDOWN();
-// The loop is in one of its calls into the user-interface thread above,
-// whichever (a box of its own on screen, or a dialog's texts being read).
-bool LOOP_IN_UI_CALL();
 // A new run may wait again (tests).
 void RESET_UI_SHUTDOWN();
 

@@ -79,6 +79,7 @@ private:
         explicit Link(THidDevice* device) : device_(device) {}
         bool write(const HAL::Frame& frame, HAL::Connection builtFor) override;
         HAL::Connection connection() const override;
+        bool stopTaken(std::chrono::milliseconds bound) override;
 
     private:
         THidDevice* device_;

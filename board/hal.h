@@ -6,6 +6,7 @@
 #include "board/frames.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace HAL {
@@ -29,6 +30,11 @@ public:
     virtual bool write(const Frame& frame, Connection builtFor) = 0;
     // The connection up now; one that never changes unless overridden.
     virtual Connection connection() const { return 1; }
+    // Waits up to `bound` until every connection of the link not known at
+    // rest has taken the zero-speed frame (one whose writes failed may take
+    // it a moment later); true when every one has. A link whose writes
+    // cannot fail has nothing to wait for.
+    virtual bool stopTaken(std::chrono::milliseconds /*bound*/) { return true; }
 
 protected:
     // Whether a frame built for `builtFor` may go to the connection `up`.
@@ -47,10 +53,16 @@ extern std::atomic<bool> DUMMY_SELECT;
 // The loop's last frame has gone out: every later frame is dropped, so a
 // gear write or a reset still running on the user-interface thread cannot
 // leave anything but the stop standing on the board. A loop that starts
-// lifts it.
+// lifts it. Frames are written one at a time with the seal, so once SEAL
+// returns no frame is on its way.
 void SEAL();
 void UNSEAL();
 bool SEALED();
+// MOVE(0, 0), then SEAL, with no frame of any thread in between.
+void SEAL_WITH_STOP();
+// Link::stopTaken of the link in use; true without one. No frame is
+// written meanwhile.
+bool STOP_TAKEN(std::chrono::milliseconds bound);
 
 // The speeds last given to the motion sender, whether or not the frame went
 // out; the device window shows them.

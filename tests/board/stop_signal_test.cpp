@@ -159,26 +159,27 @@ TEST_F(StopSignal, TheTerminalsOtherStopsStopTheMountToo)
     }
 }
 
-// The loop waits for the operator ("Motor Power not connected"): the
-// user-interface thread takes the stop, for the loop can send nothing.
-TEST_F(StopSignal, CtrlZWhileTheLoopWaitsForItsBoxIsTakenAtOnce)
+// The loop waits for the operator ("Motor Power not connected") and the
+// user-interface thread handles nothing meanwhile (as when it is that very
+// thread's write to the terminal that raised the stop): the loop takes the
+// stop while it waits.
+TEST_F(StopSignal, CtrlZWhileTheLoopWaitsForItsBoxIsTakenByTheLoopAtOnce)
 {
-    {
-        std::lock_guard lock(g_stop.m);
-        g_stop.block = false;  // the stand-in runs on this thread then
-    }
     holdUp();
     int stopsWhileShown = -1;
     std::size_t framesWhileShown = 0;
+    std::thread::id stopper;
     boxes.whileShown = [&](const testing_support::FakeDialogs::Box& box) {
         if (box.text != "Motor Power not connected")
             return;
         const auto before = board.frames().size();
         std::raise(SIGTSTP);
-        waitUntil([&] { return stops() == 1; });
+        waitUntil([&] { return stops() == 1; }, false);
         stopsWhileShown = stops();
         framesWhileShown = board.frames().size() - before;
         EXPECT_EQ(board.frames().back(), HAL::STOP_FRAME());
+        stopper = stoppedBy();
+        goOn();
     };
     CONTROL::POWER_ON = false;
     SET_PARAM(param::Power_check, "Yes");
@@ -186,7 +187,7 @@ TEST_F(StopSignal, CtrlZWhileTheLoopWaitsForItsBoxIsTakenAtOnce)
     ASSERT_TRUE(waitUntil([&] { return boxesSaying("Motor Power not connected") == 1; }));
     EXPECT_EQ(stopsWhileShown, 1) << "the process stopped while the box was up";
     EXPECT_EQ(framesWhileShown, 1u) << "just the zero-speed frame";
-    EXPECT_EQ(stoppedBy(), std::this_thread::get_id());
+    EXPECT_NE(stopper, std::this_thread::get_id()) << "by the loop, while it waits";
     ASSERT_TRUE(runCycles(20));
     EXPECT_EQ(board.speeds(), (std::pair{0, 0})) << "the key held then counts as released";
 }
