@@ -8,8 +8,11 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 #include <pthread.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,6 +28,8 @@ std::atomic<bool> g_takerArmed{false};
 std::atomic<void (*)()> g_stopWake{nullptr};
 std::atomic<int> g_pendingStop{0};
 std::atomic<StopAction> g_stopAction{nullptr};
+std::atomic<pid_t> g_takerThread{0};  // the thread that last looked for a stop
+constexpr std::int64_t kTakerBoundNs = 1000000000;
 
 // Made before a handler or listener needs it: at the catch, or by the
 // first listener, whichever comes first (both on the user-interface thread).
@@ -43,14 +48,24 @@ void noteStopEvent(char what)
     [[maybe_unused]] const auto n = ::write(g_stopEvents[1], &what, 1);
 }
 
+void stopByDefault(int signal);
+
 // The signal's default action, here and now: the process stops until it is
 // continued. Async-signal-safe; the handler's own mask may block the signal.
 void stopNow(int signal)
 {
     if (const StopAction action = g_stopAction.load()) {
         action(signal);
-        return;
+    } else {
+        stopByDefault(signal);
     }
+    // The continue discards the stops that came before it, as the system
+    // does: one raised meanwhile must not stop the process again.
+    g_pendingStop.store(0);
+}
+
+void stopByDefault(int signal)
+{
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
@@ -65,16 +80,49 @@ void stopNow(int signal)
     sigaction(signal, &ours, nullptr);
 }
 
+pid_t thisThread() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+
+std::int64_t monotonicNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+// A stop raised again before the taker took the one before: a write to the
+// terminal from the background, restarted after the handler, raises it at
+// once, over and over. The thread that raised it sleeps here until the stop
+// is taken, rather than spin; a taker that takes none within the bound is
+// taking no stops, and the process stops by the default action.
+void awaitTaker()
+{
+    const std::int64_t end = monotonicNs() + kTakerBoundNs;
+    const timespec pause{0, 1000000};
+    while (g_pendingStop.load() != 0 && g_takerArmed.load()) {
+        if (monotonicNs() >= end) {
+            if (const int taken = g_pendingStop.exchange(0)) {
+                stopNow(taken);
+                noteStopEvent(kContinued);
+            }
+            return;
+        }
+        nanosleep(&pause, nullptr);
+    }
+}
+
 void noteStop(int signal)
 {
     const int saved = errno;
     // Pending first: a taker that disarms meanwhile finds it, or this
     // finds the taker gone and stops at once; the stop is never lost.
-    g_pendingStop.store(signal);
+    const bool again = g_pendingStop.exchange(signal) != 0;
     if (g_takerArmed.load()) {
         if (void (*wake)() = g_stopWake.load())
             wake();
         noteStopEvent(kStopNoted);
+        // The taker itself must not wait for itself.
+        if (again && thisThread() != g_takerThread.load())
+            awaitTaker();
     } else if (const int taken = g_pendingStop.exchange(0)) {
         stopNow(taken);
         noteStopEvent(kContinued);
@@ -165,7 +213,11 @@ int disarmStopTaker()
     return g_pendingStop.exchange(0);
 }
 
-int takeStop() { return g_pendingStop.exchange(0); }
+int takeStop()
+{
+    g_takerThread.store(thisThread());
+    return g_pendingStop.exchange(0);
+}
 
 bool stopPending() { return g_pendingStop.load() != 0; }
 

@@ -10,10 +10,15 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <ostream>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -197,6 +202,77 @@ INSTANTIATE_TEST_SUITE_P(EachStopSignal, StopSignals,
                          testing::Values(StopCase{SIGTSTP, "SIGTSTP"}, StopCase{SIGTTIN, "SIGTTIN"},
                                          StopCase{SIGTTOU, "SIGTTOU"}),
                          [](const testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
+
+// `stty tostop`: a write to the terminal from the background raises SIGTTOU,
+// and restarted after the handler (SA_RESTART) raises it again at once. In a
+// session of its own on a terminal of its own: a process in the background
+// writes to it, with a taker armed that takes nothing. 0 when that process
+// stopped by SIGTTOU, having spent little time running meanwhile.
+int backgroundWriteUnderTostop()
+{
+    if (::setsid() < 0)
+        return 10;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        return 11;
+    const int terminal = ::open(::ptsname(master), O_RDWR);  // the session's terminal from now on
+    termios t{};
+    if (terminal < 0 || ::tcgetattr(terminal, &t) != 0)
+        return 12;
+    t.c_lflag |= TOSTOP;
+    if (::tcsetattr(terminal, TCSANOW, &t) != 0)
+        return 13;
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        ::setpgid(0, 0);  // the background; its parent, in this session, keeps the group from being orphaned
+        platform::catchStopSignals();
+        platform::armStopTaker(nullptr);
+        [[maybe_unused]] const auto n = ::write(terminal, "x\n", 2);
+        ::_exit(0);
+    }
+    ::setpgid(writer, writer);
+    int status = 0;
+    bool stopped = false;
+    for (int i = 0; i < 5000 && !stopped; ++i) {
+        if (::waitpid(writer, &status, WUNTRACED | WNOHANG) == writer)
+            stopped = true;
+        else
+            ::usleep(1000);
+    }
+    // What it ran for: utime and stime, the 14th and 15th fields of its stat.
+    long ticks = -1;
+    if (std::FILE* f = std::fopen(("/proc/" + std::to_string(writer) + "/stat").c_str(), "r")) {
+        char line[1024] = {};
+        if (std::fgets(line, sizeof line, f)) {
+            const char* p = std::strrchr(line, ')');
+            unsigned long user = 0, system = 0;
+            if (p && std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) == 2)
+                ticks = static_cast<long>(user + system);
+        }
+        std::fclose(f);
+    }
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    if (!stopped)
+        return 2;  // it never stopped: it spun in the write
+    if (!WIFSTOPPED(status) || WSTOPSIG(status) != SIGTTOU)
+        return 3;
+    if (ticks < 0 || ticks * 1000 / ::sysconf(_SC_CLK_TCK) > 300)
+        return 4;  // it stopped, but only after running for long
+    return 0;
+}
+
+TEST(StopSignalsOnATerminal, ABackgroundWriteUnderTostopWhoseStopNobodyTakesStopsTheProcessWithoutSpinning)
+{
+    const pid_t session = ::fork();
+    if (session == 0)
+        ::_exit(backgroundWriteUnderTostop());
+    ASSERT_GT(session, 0);
+    int status = 0;
+    ASSERT_TRUE(changed(session, status));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: it spun and never stopped; 3: stopped otherwise; 4: it ran too long first";
+}
 
 // A stop the taker did not take before it was disarmed is the disarm's to
 // settle; the listeners hear of the stop and of the continue.
