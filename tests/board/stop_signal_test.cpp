@@ -10,9 +10,11 @@
 #include "platform/stop_signals.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
@@ -191,5 +193,34 @@ TEST_F(StopSignal, CtrlZWhileTheLoopWaitsForItsBoxIsTakenByTheLoopAtOnce)
     ASSERT_TRUE(runCycles(20));
     EXPECT_EQ(board.speeds(), (std::pair{0, 0})) << "the key held then counts as released";
 }
+
+// Ctrl-Z while the board's writes fail, the failure ending within the
+// second after: the stop frame is the board's last before the process stops.
+struct Failing {
+    const char* name;
+    int failMs;
+    int atMs;  // how far into the failure Ctrl-Z comes
+};
+
+const Failing kFailing[] = {{"For50ms", 50, 0}, {"For300ms", 300, 100}, {"For1sHalfWayThrough", 1000, 500}};
+
+class StopWhileFailing : public StopSignal, public ::testing::WithParamInterface<Failing> {};
+
+TEST_P(StopWhileFailing, TheStopFrameIsTheBoardsLastBeforeTheProcessStops)
+{
+    HAL::DIGIO = 0x21;
+    holdUp();
+    board.failWritesFor(std::chrono::milliseconds(GetParam().failMs));
+    ASSERT_TRUE(waitUntil([&] { return board.failedFor() >= std::chrono::milliseconds(GetParam().atMs); }));
+    std::raise(SIGTSTP);
+    ASSERT_TRUE(waitUntil([&] { return stops() == 1; }));
+    EXPECT_EQ(board.frames().back(), (Frame{0x05, 0, 0, 0, 0, 0x21, 0, 0})) << "the last frame before the stop";
+    expectStopFirstAfterTheFailure();
+    goOn();
+    ASSERT_TRUE(runCycles(5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, StopWhileFailing, ::testing::ValuesIn(kFailing),
+                         [](const ::testing::TestParamInfo<Failing>& p) { return std::string(p.param.name); });
 
 }  // namespace
