@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,7 @@ struct Lasting {
 };
 
 const Lasting kLasting[] = {
-    {"Key50msLetGoDuring", 50, Slew::Key, When::During, 20, false},
+    {"Key50msLetGoDuringWindowsBusy", 50, Slew::Key, When::During, 20, true},
     {"Pad300msLetGoDuring", 300, Slew::Pad, When::During, 100, false},
     {"Key300msLetGoAfter", 300, Slew::Key, When::After, 0, false},
     {"Pad1sLetGoAfter", 1000, Slew::Pad, When::After, 0, false},
@@ -91,6 +92,8 @@ const Lasting kLasting[] = {
     {"Pad300msClosed", 300, Slew::Pad, When::Closed, 50, false},
     {"Key3sClosedHalfASecondBeforeItsEnd", 3000, Slew::Key, When::Closed, 2500, false},
 };
+
+void PrintTo(const Lasting& c, std::ostream* os) { *os << c.name; }
 
 class LastingFailure : public RoadStand, public ::testing::WithParamInterface<Lasting> {};
 

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -203,6 +204,8 @@ struct Failing {
 };
 
 const Failing kFailing[] = {{"For50ms", 50, 0}, {"For300ms", 300, 100}, {"For1sHalfWayThrough", 1000, 500}};
+
+void PrintTo(const Failing& c, std::ostream* os) { *os << c.name; }
 
 class StopWhileFailing : public StopSignal, public ::testing::WithParamInterface<Failing> {};
 
