@@ -6,7 +6,7 @@
 //
 // Interfaces are numbered from 1 in the platform's enumeration order; 0 names
 // none. Everything runs on the user-interface thread except the senders,
-// GETCONNECTED and CONNECTION, which any thread may call.
+// GETCONNECTED, CONNECTION and lastReportsTaken, which any thread may call.
 
 #include "platform/hid_backend.h"
 #include "platform/gui_bridge.h"
