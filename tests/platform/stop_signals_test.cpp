@@ -264,6 +264,11 @@ int backgroundWriteUnderTostop()
 
 TEST(StopSignalsOnATerminal, ABackgroundWriteUnderTostopWhoseStopNobodyTakesStopsTheProcessWithoutSpinning)
 {
+#ifdef __SANITIZE_THREAD__
+    // The thread checker runs a handler only once the call it interrupted
+    // returns, and a restarted write never does.
+    GTEST_SKIP() << "signal handlers are deferred under ThreadSanitizer";
+#endif
     const pid_t session = ::fork();
     if (session == 0)
         ::_exit(backgroundWriteUnderTostop());
