@@ -12,9 +12,9 @@
 #include "core/utils.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "platform/end_signals.h"
 #include "platform/presses_dropped.h"
 #include "platform/priority.h"
+#include "platform/stop_signals.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -261,8 +261,8 @@ void STOP_PROCESS(int signal)
 {
     // Sealed already: the loop has sent its last frame, which stays the last.
     const bool sealed = HAL::SEALED();
-    HAL::MOVE(0, 0);
-    HAL::SEAL();
+    HAL::SEAL_WITH_STOP();
+    HAL::STOP_TAKEN(std::chrono::milliseconds(STOP_BOUND_MS));
     HAL::HAND_KEYS.pause();
     platform::stopProcess(signal);
     // Whatever was held when it stopped: the operator may have let go
@@ -273,11 +273,8 @@ void STOP_PROCESS(int signal)
         HAL::UNSEAL();
 }
 
-void TAKE_STOP_ON_UI()
+void TAKE_STOP()
 {
-    // A loop waiting for this thread sends nothing meanwhile.
-    if (!LOOP_WAITS_FOR_UI())
-        return;
     if (const int signal = platform::takeStop())
         STOP_PROCESS(signal);
 }

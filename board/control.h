@@ -183,14 +183,18 @@ void SET_GEAR_WAIT(std::function<void()> wait);
 void BOARD_DISCONNECTED();
 
 // A stop signal (Ctrl-Z) taken: the mount is stopped (the zero-speed frame,
-// then nothing until the process goes on), the process stops as the
+// with no frame after it until the process goes on, and up to STOP_BOUND_MS
+// for a board whose writes fail to take it), the process stops as the
 // signal's default action does, and once continued the loop goes on with
-// every key and pad button counted as released. The loop's own thread runs
-// it, or the user-interface thread while the loop waits for that thread.
+// every key and pad button counted as released.
 void STOP_PROCESS(int signal);
-// User-interface thread, for each stop signal left to the loop: taken here
-// only while the loop waits for this thread, and so cannot take it itself.
-void TAKE_STOP_ON_UI();
+// The loop's thread only, between its frames and while it waits for the
+// user-interface thread: the stop signal pending, if any, is taken. The one
+// taker, so no frame of the loop can follow the stop.
+void TAKE_STOP();
+// How long a stop or an end waits for a board whose writes fail to take
+// the zero-speed frame.
+inline constexpr int STOP_BOUND_MS = 1000;
 
 // Puts every module value back to its start, after joining a loop that still
 // runs (tests).

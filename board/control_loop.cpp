@@ -13,7 +13,7 @@
 #include "core/rounding.h"
 #include "core/utils.h"
 #include "platform/clock.h"
-#include "platform/end_signals.h"
+#include "platform/stop_signals.h"
 #include "platform/stoppable_sleep.h"
 
 #include <algorithm>
@@ -253,8 +253,7 @@ void ControlLoop::run()
     platform::armStopTaker(&wakeForStop);
     start();
     while (CONTR_RUNNING.load()) {
-        if (const int signal = platform::takeStop())
-            STOP_PROCESS(signal);
+        TAKE_STOP();
         work();
         waitForNextCycle();
         endCycle();
@@ -291,8 +290,9 @@ void ControlLoop::endCycle()
 // Nothing may leave the mount moving once the loop is gone.
 void ControlLoop::finish()
 {
-    HAL::MOVE(0, 0);
-    HAL::SEAL();
+    HAL::SEAL_WITH_STOP();
+    // A board whose writes fail is given a moment to take it.
+    HAL::STOP_TAKEN(std::chrono::milliseconds(STOP_BOUND_MS));
     // A stop that came meanwhile finds the mount stopped for good.
     if (const int signal = platform::disarmStopTaker())
         platform::stopProcess(signal);

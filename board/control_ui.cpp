@@ -1,10 +1,12 @@
 #include "board/control_ui.h"
 
+#include "board/control.h"
 #include "platform/dialogs.h"
 #include "platform/gui_bridge.h"
 #include "platform/replaceable.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,7 +22,9 @@ std::atomic<EncoderDialog*> g_encoderDialog{nullptr};
 // cancels every one of them at once; a new run (tests) gets a fresh group.
 std::mutex g_mutex;
 std::shared_ptr<platform::UiCallGroup> g_group = std::make_shared<platform::UiCallGroup>();
-std::atomic<int> g_waiting{0};
+
+// How often the loop looks for a stop signal while it waits here.
+constexpr std::chrono::milliseconds kStopLook{5};
 
 std::shared_ptr<platform::UiCallGroup> group()
 {
@@ -29,15 +33,13 @@ std::shared_ptr<platform::UiCallGroup> group()
 }
 
 // Runs `work` on the user-interface thread and waits for it; false when it
-// did not run because shutdown began first.
+// did not run because shutdown began first. A stop signal is taken
+// meanwhile: the user-interface thread may be busy for as long as the
+// operator likes, or be the very thread that raised it.
 bool runOnUi(const std::function<void()>& work)
 {
     const auto calls = group();
-    g_waiting.fetch_add(1);
-    struct Done {
-        ~Done() { g_waiting.fetch_sub(1); }
-    } done;
-    return platform::runOnUiThread(work, calls.get());
+    return platform::runOnUiThread(work, calls.get(), [] { TAKE_STOP(); }, kStopLook);
 }
 
 class DefaultUiCalls final : public UiCalls {
@@ -100,8 +102,6 @@ UiCalls& ui() { return g_calls.get(); }
 void SET_UI_CALLS(UiCalls* calls) { g_calls.set(calls); }
 
 void BEGIN_UI_SHUTDOWN() { group()->cancel(); }
-
-bool LOOP_WAITS_FOR_UI() { return g_waiting.load() > 0; }
 
 void RESET_UI_SHUTDOWN()
 {

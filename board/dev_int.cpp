@@ -14,8 +14,8 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/display_tick.h"
-#include "platform/end_signals.h"
 #include "platform/form_activation.h"
+#include "platform/stop_signals.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,16 +70,16 @@ THidData reportOf(const HAL::Frame& frame)
 
 }  // namespace
 
-void Tdev_int::Link::writeIfConnected(const HAL::Frame& frame) { writeFor(frame, HAL::ANY_CONNECTION); }
-
 HAL::Connection Tdev_int::Link::connection() const { return device_->CONNECTION(); }
 
-bool Tdev_int::Link::writeFor(const HAL::Frame& frame, HAL::Connection builtFor)
+bool Tdev_int::Link::stopTaken(std::chrono::milliseconds bound) { return device_->lastReportsTaken(bound); }
+
+bool Tdev_int::Link::write(const HAL::Frame& frame, HAL::Connection builtFor)
 {
     // Asked under the send lock: no connect can come between the check and the write.
     bool forThis = true;
     device_->SENDDATA_GATED(0, reportOf(frame), [&] {
-        forThis = builtFor == HAL::ANY_CONNECTION || builtFor == device_->CONNECTION();
+        forThis = belongs(builtFor, device_->CONNECTION());
         return forThis;
     });
     return forThis;
@@ -165,13 +165,9 @@ Tdev_int::Tdev_int(QWidget* parent)
     // A board let go of while its writes work (Disconnect, a reconnect, a
     // switch to another board, a stalled input), or whose writes failed for
     // a moment, may still take frames: its last one must not be a motion
-    // frame the loop can no longer follow with others. After the loop's own
-    // last frame nothing more goes out.
-    HidDevice1->LastReport = []() -> std::optional<THidData> {
-        if (HAL::SEALED())
-            return std::nullopt;
-        return reportOf(HAL::STOP_FRAME());
-    };
+    // frame the loop can no longer follow with others. Also after the loop's
+    // own last frame, which a failed write may have lost.
+    HidDevice1->LastReport = []() -> std::optional<THidData> { return reportOf(HAL::STOP_FRAME()); };
     // Where nothing could be sent the board is gone, which the device change
     // and the status line tell.
     HidDevice1->OnReadFailure = [](THidDevice*, bool stopSent) {

@@ -77,9 +77,9 @@ private:
     class Link final : public HAL::Link {
     public:
         explicit Link(THidDevice* device) : device_(device) {}
-        void writeIfConnected(const HAL::Frame& frame) override;
+        bool write(const HAL::Frame& frame, HAL::Connection builtFor) override;
         HAL::Connection connection() const override;
-        bool writeFor(const HAL::Frame& frame, HAL::Connection builtFor) override;
+        bool stopTaken(std::chrono::milliseconds bound) override;
 
     private:
         THidDevice* device_;

@@ -4,6 +4,7 @@
 #include "core/params.h"
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace HAL {
@@ -16,6 +17,9 @@ namespace {
 
 std::atomic<Link*> g_link{nullptr};
 std::atomic<bool> g_sealed{false};
+// Frames go out one at a time, checked against the seal as they go. Taken
+// again by SEAL_WITH_STOP's own frame, hence recursive.
+std::recursive_mutex g_order;
 
 void sleepFor(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 std::atomic<PauseFn> g_pause{&sleepFor};
@@ -23,10 +27,11 @@ std::atomic<PauseFn> g_pause{&sleepFor};
 // False only when the frame was dropped for being another connection's.
 bool write(const Frame& f, Connection builtFor = ANY_CONNECTION)
 {
+    const std::lock_guard lock(g_order);
     if (g_sealed.load(std::memory_order_acquire))
         return true;
     if (Link* link = g_link.load(std::memory_order_acquire))
-        return link->writeFor(f, builtFor);
+        return link->write(f, builtFor);
     return true;
 }
 
@@ -38,11 +43,36 @@ bool writeGated(const Frame& f, Connection builtFor)
 
 }  // namespace
 
-void SEAL() { g_sealed.store(true, std::memory_order_release); }
+void SEAL()
+{
+    const std::lock_guard lock(g_order);
+    g_sealed.store(true, std::memory_order_release);
+}
+
 void UNSEAL() { g_sealed.store(false, std::memory_order_release); }
 bool SEALED() { return g_sealed.load(std::memory_order_acquire); }
 
-void SET_LINK(Link* link) { g_link.store(link, std::memory_order_release); }
+void SEAL_WITH_STOP()
+{
+    const std::lock_guard lock(g_order);
+    MOVE(0, 0);
+    g_sealed.store(true, std::memory_order_release);
+}
+
+bool STOP_TAKEN(std::chrono::milliseconds bound)
+{
+    // Held while it waits: the link stays in use till then.
+    const std::lock_guard lock(g_order);
+    Link* link = g_link.load(std::memory_order_acquire);
+    return !link || link->stopTaken(bound);
+}
+
+// Once it returns, no frame is on its way through the link before.
+void SET_LINK(Link* link)
+{
+    const std::lock_guard lock(g_order);
+    g_link.store(link, std::memory_order_release);
+}
 
 Connection CURRENT_CONNECTION()
 {

@@ -6,6 +6,7 @@
 #include "board/frames.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace HAL {
@@ -21,22 +22,23 @@ inline constexpr Connection ANY_CONNECTION = ~Connection{0};
 class Link {
 public:
     virtual ~Link() = default;
-    // Writes report id 0 followed by the frame when a device is connected and
-    // drops it silently otherwise; both decided under the connection's lock,
-    // so a disconnect in between never turns into an error box.
-    virtual void writeIfConnected(const Frame& frame) = 0;
+    // Writes report id 0 followed by the frame while a device is connected
+    // and `builtFor` (or any, for ANY_CONNECTION) is the connection up, and
+    // drops it silently otherwise: all decided under the connection's own
+    // lock, so no disconnect or connect comes between the check and the
+    // write. False when the frame was dropped for being another connection's.
+    virtual bool write(const Frame& frame, Connection builtFor) = 0;
     // The connection up now; one that never changes unless overridden.
     virtual Connection connection() const { return 1; }
-    // As writeIfConnected, and only while `builtFor` (or any, for
-    // ANY_CONNECTION) is the connection up, decided under the same lock;
-    // false when the frame was dropped for that.
-    virtual bool writeFor(const Frame& frame, Connection builtFor)
-    {
-        if (builtFor != ANY_CONNECTION && builtFor != connection())
-            return false;
-        writeIfConnected(frame);
-        return true;
-    }
+    // Waits up to `bound` until every connection of the link not known at
+    // rest has taken the zero-speed frame (one whose writes failed may take
+    // it a moment later); true when every one has. A link whose writes
+    // cannot fail has nothing to wait for.
+    virtual bool stopTaken(std::chrono::milliseconds /*bound*/) { return true; }
+
+protected:
+    // Whether a frame built for `builtFor` may go to the connection `up`.
+    static bool belongs(Connection builtFor, Connection up) { return builtFor == ANY_CONNECTION || builtFor == up; }
 };
 
 // The connection in use; nullptr drops every frame. Set on the
@@ -51,10 +53,16 @@ extern std::atomic<bool> DUMMY_SELECT;
 // The loop's last frame has gone out: every later frame is dropped, so a
 // gear write or a reset still running on the user-interface thread cannot
 // leave anything but the stop standing on the board. A loop that starts
-// lifts it.
+// lifts it. Frames are written one at a time with the seal, so once SEAL
+// returns no frame is on its way.
 void SEAL();
 void UNSEAL();
 bool SEALED();
+// MOVE(0, 0), then SEAL, with no frame of any thread in between.
+void SEAL_WITH_STOP();
+// Link::stopTaken of the link in use; true without one. No frame is
+// written meanwhile.
+bool STOP_TAKEN(std::chrono::milliseconds bound);
 
 // The speeds last given to the motion sender, whether or not the frame went
 // out; the device window shows them.
@@ -62,7 +70,7 @@ extern std::atomic<std::int32_t> AN_MOT_R, AN_MOT_D;
 // The digital-output word; its low byte rides in every motion frame.
 extern std::atomic<std::int32_t> DIGIO;
 
-// Each sender's `builtFor` is the connection its frame is for (see Link::writeFor).
+// Each sender's `builtFor` is the connection its frame is for (see Link::write).
 void SEND_CTRL(std::int16_t HOR, std::int16_t VERT, std::int16_t DIGIO, Connection builtFor = ANY_CONNECTION);
 void SEND_CONF(const Frame& DATA, Connection builtFor = ANY_CONNECTION);
 void SEND_WD();

@@ -205,6 +205,12 @@ bool onUiThread()
 
 bool runOnUiThread(std::function<void()> fn, UiCallGroup* group)
 {
+    return runOnUiThread(std::move(fn), group, nullptr, std::chrono::milliseconds::zero());
+}
+
+bool runOnUiThread(std::function<void()> fn, UiCallGroup* group, const std::function<void()>& meanwhile,
+                   std::chrono::milliseconds every)
+{
     Shared& s = shared();
     if (onUiThread()) {
         {
@@ -224,7 +230,16 @@ bool runOnUiThread(std::function<void()> fn, UiCallGroup* group)
     std::unique_lock lock(s.m);
     if (!enqueue(s, call))
         return false;
-    s.cv.wait(lock, [&] { return call->phase != Phase::Queued && call->phase != Phase::Running; });
+    const auto ended = [&] { return call->phase != Phase::Queued && call->phase != Phase::Running; };
+    if (!meanwhile) {
+        s.cv.wait(lock, ended);
+    } else {
+        while (!s.cv.wait_for(lock, every, ended)) {
+            lock.unlock();
+            meanwhile();
+            lock.lock();
+        }
+    }
     if (call->phase != Phase::Done)
         return false;
     if (call->error)

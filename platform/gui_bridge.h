@@ -5,6 +5,7 @@
 // no thread hangs on a user-interface thread that no longer answers.
 // (Not named ui_*.h: the build takes such includes for generated form headers.)
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -30,7 +31,8 @@ public:
     struct State;
 
 private:
-    friend bool runOnUiThread(std::function<void()> fn, UiCallGroup* group);
+    friend bool runOnUiThread(std::function<void()> fn, UiCallGroup* group, const std::function<void()>& meanwhile,
+                              std::chrono::milliseconds every);
     friend bool postToUiThread(std::function<void()> fn, UiCallGroup* group);
     std::shared_ptr<State> state_;
 };
@@ -65,6 +67,10 @@ private:
 // it, so `fn` must own what it uses (capture by value). An exception thrown
 // by `fn` reaches a caller that still waits.
 bool runOnUiThread(std::function<void()> fn, UiCallGroup* group = nullptr);
+// The same; while the caller waits, `meanwhile` runs on the caller's thread
+// about every `every` (for what that thread must not leave waiting).
+bool runOnUiThread(std::function<void()> fn, UiCallGroup* group, const std::function<void()>& meanwhile,
+                   std::chrono::milliseconds every);
 
 // Queues `fn` for the user-interface thread, also when called there, and
 // returns at once; false when refused as above. `fn` must not throw.

@@ -1,9 +1,10 @@
-// The program file: catches the end signals, and ignores SIGPIPE, before
+// The program file: catches the end and stop signals, and ignores SIGPIPE, before
 // anything else exists (no thread yet), makes sure there is a display to
 // open, then starts the toolkit.
 
 #include "platform/display_probe.h"
 #include "platform/end_signals.h"
+#include "platform/stop_signals.h"
 #include "ui/program.h"
 #include "ui/toolkit_start.h"
 
@@ -15,6 +16,7 @@
 int main(int argc, char** argv)
 {
     platform::catchEndSignals();
+    platform::catchStopSignals();
     // Asked before the toolkit starts, which aborts on a display it cannot
     // open. The hint names the program as it was started, which is a path
     // that works from here, not a name that may not be on the search path.

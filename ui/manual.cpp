@@ -4,8 +4,8 @@
 #include "core/params.h"
 #include "forms/translate.h"
 #include "platform/boxes_above.h"
-#include "platform/end_signals.h"
 #include "platform/form_activation.h"
+#include "platform/stop_signals.h"
 
 #include <QEvent>
 #include <QPushButton>

@@ -4,8 +4,8 @@
 
 namespace program {
 
-// Returns the exit status. End signals must be caught (platform
-// catchEndSignals) before the toolkit starts.
+// Returns the exit status. End and stop signals must be caught (platform
+// catchEndSignals, catchStopSignals) before the toolkit starts.
 int run();
 
 }  // namespace program

@@ -17,6 +17,7 @@ const char* const kShortWrite = "Unable to write all bytes to the USB device.";
 constexpr int kWholeReport = 9;
 constexpr std::size_t kWriteBufferSize = 65;
 constexpr std::size_t kReaderStack = 4 * 1024 * 1024;
+constexpr std::size_t kRetryStack = 256 * 1024;
 
 std::string notAvailable(std::uint16_t n) { return "Device " + text::decimal(n) + " is not available."; }
 std::string couldNotOpen(std::uint16_t n) { return "Could not open device " + text::decimal(n); }
@@ -262,18 +263,96 @@ void THidThread::EXECUTE()
         platform::postToUiThread(onEnded_, calls_);
 }
 
+// ---- THidDevice::LastReportRetry --------------------------------------------
+
+// A failed connection's last report, tried through its write handle on a
+// thread of its own, so that neither a busy user-interface thread nor a
+// write that blocks holds up anything else.
+class THidDevice::LastReportRetry {
+public:
+    LastReportRetry(std::unique_ptr<platform::HidHandle> handle, platform::HidReportLengths lengths,
+                    std::function<std::optional<THidData>()> report, std::pair<std::string, std::uint64_t> of)
+        : node(std::move(of)), handle_(std::move(handle)), lengths_(lengths), report_(std::move(report))
+    {
+        if (!thread_.start(kRetryStack, [this] {
+                platform::nameThisThread("hid last report");
+                run();
+            })) {
+            ended_ = true;  // no thread: one try, here
+            run();
+        }
+    }
+    // One more try, unless it went out already, then the handle closes.
+    ~LastReportRetry()
+    {
+        {
+            std::lock_guard lock(m_);
+            ended_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    LastReportRetry(const LastReportRetry&) = delete;
+    LastReportRetry& operator=(const LastReportRetry&) = delete;
+
+    // Whether it went out whole, waiting for that until `until`.
+    bool waitTaken(std::chrono::steady_clock::time_point until)
+    {
+        std::unique_lock lock(m_);
+        changed_.wait_until(lock, until, [this] { return done_; });
+        return taken_;
+    }
+    bool done()
+    {
+        std::lock_guard lock(m_);
+        return done_;
+    }
+
+    const std::pair<std::string, std::uint64_t> node;  // path and instance
+
+private:
+    void run()
+    {
+        for (;;) {
+            bool last = false;
+            {
+                std::unique_lock lock(m_);
+                last = changed_.wait_for(lock, std::chrono::milliseconds(STOP_RETRY_MS), [this] { return ended_; });
+            }
+            const std::optional<THidData> report = report_ ? report_() : std::nullopt;
+            const bool whole = !report || writeReport(*handle_, lengths_, 0, *report) == nullptr;
+            if (whole || last) {
+                handle_.reset();
+                {
+                    std::lock_guard lock(m_);
+                    done_ = true;
+                    taken_ = whole;
+                }
+                changed_.notify_all();
+                return;
+            }
+        }
+    }
+
+    std::unique_ptr<platform::HidHandle> handle_;  // its thread's alone
+    const platform::HidReportLengths lengths_;
+    const std::function<std::optional<THidData>()> report_;
+    std::mutex m_;
+    std::condition_variable changed_;
+    bool ended_ = false;  // under m_
+    bool done_ = false;   // under m_
+    bool taken_ = false;  // under m_
+    platform::SizedThread thread_;
+};
+
 // ---- THidDevice ------------------------------------------------------------
 
-THidDevice::THidDevice(QObject* owner) : QObject(owner)
-{
-    lastTryTimer_.setSingleShot(true);
-    QObject::connect(&lastTryTimer_, &QTimer::timeout, this, [this] { finishLastTry(); });
-}
+THidDevice::THidDevice(QObject* owner) : QObject(owner) {}
 
 THidDevice::~THidDevice()
 {
     DISCONNECT();
-    finishLastTry();
+    endRetries([](const LastReportRetry&) { return true; });
     if (FHIDDEVICES)
         FHIDDEVICES->UNHOOKHIDDEVICE(this);
     calls_.cancel();
@@ -309,14 +388,16 @@ platform::HidReportLengths THidDevice::GETCAPABILITIES(std::uint16_t DEVICENR)
 void THidDevice::CONNECT(std::uint16_t DEVICEINDEX)
 {
     DISCONNECT();
-    // What the device before was still to be told goes first.
-    finishLastTry();
     if (!FHIDDEVICES)
         return;
     if (DEVICEINDEX == 0 || DEVICEINDEX > FHIDDEVICES->GETNUMBEROFHIDDEVICES())
         throw EUSBException(notAvailable(DEVICEINDEX));
     const platform::HidReportLengths caps = GETCAPABILITIES(DEVICEINDEX);
     const std::string path = FHIDDEVICES->GETDEVICEPATH(DEVICEINDEX);
+    const std::pair<std::string, std::uint64_t> node{path, FHIDDEVICES->GETINSTANCE(DEVICEINDEX)};
+    // What this interface was still to be told goes first; from here on the
+    // new connection tells it.
+    endRetries([&node](const LastReportRetry& r) { return r.node == node; });
 
     std::string reason;
     auto writeHandle = platform::hidBackend().open(path, &reason);
@@ -330,7 +411,7 @@ void THidDevice::CONNECT(std::uint16_t DEVICEINDEX)
     reapReaders();
     FDEVICEINDEX = DEVICEINDEX;
     FDEVICEPATH = path;
-    FINSTANCE = FHIDDEVICES->GETINSTANCE(DEVICEINDEX);
+    FINSTANCE = node.second;
     const std::uint64_t connection = connection_.load() + 1;
     THidThread::Target onRead;
     if (OnReportRead)
@@ -350,13 +431,16 @@ void THidDevice::CONNECT(std::uint16_t DEVICEINDEX)
     std::lock_guard lock(sendMutex_);
     FHANDLE = std::move(writeHandle);
     CAPABILITIES = caps;
+    node_ = node;
+    lastReport_ = LastReport;
+    lastWhole_.reset();
     connection_.store(connection);
     FCONNECTED.store(true);
 }
 
 void THidDevice::DISCONNECT() { disconnect(); }
 
-bool THidDevice::disconnect(bool writeFailed)
+bool THidDevice::disconnect(bool evenAtRest)
 {
     if (!FCONNECTED.load())
         return false;
@@ -370,41 +454,80 @@ bool THidDevice::disconnect(bool writeFailed)
     FDEVICEPATH.clear();
     FDEVICEINDEX = 0;
     bool sent = false;
-    bool tryLater = false;
     {
         std::lock_guard lock(sendMutex_);
-        // Right after a failed write the device most likely fails this one
-        // too; a moment later it may take it.
-        if (last && writeFailed) {
-            lastTry_ = {std::move(FHANDLE), CAPABILITIES, *last};
-            tryLater = true;
-        } else if (last) {
+        // After a failed write the handle is its retry's, which tells the
+        // device; a failure of this write leaves it to a retry too.
+        if (last && lastWhole_ == last && !evenAtRest)
+            sent = true;
+        else if (last && FHANDLE && failedConnection_ != connection_.load())
             sent = writeLocked(0, *last) == nullptr;
-        }
         FHANDLE.reset();
+        lastWhole_.reset();
         FCONNECTED.store(false);
     }
-    if (tryLater)
-        lastTryTimer_.start(LAST_TRY_DELAY_MS);
     if (OnDisconnect)
         OnDisconnect(this);
     return sent;
 }
 
-void THidDevice::finishLastTry()
+void THidDevice::endRetries(const std::function<bool(const LastReportRetry&)>& which)
 {
-    lastTryTimer_.stop();
+    std::vector<std::shared_ptr<LastReportRetry>> ending;
+    {
+        std::lock_guard lock(sendMutex_);
+        std::erase_if(retries_, [&](const std::shared_ptr<LastReportRetry>& r) {
+            if (!r->done() && !which(*r))
+                return false;
+            ending.push_back(r);
+            return true;
+        });
+    }
+    // Joined here, out of the lock: the last try may take as long as a write.
+    ending.clear();
+}
+
+int THidDevice::lastReportRetries()
+{
     std::lock_guard lock(sendMutex_);
-    if (lastTry_.handle)
-        writeReport(*lastTry_.handle, lastTry_.lengths, 0, lastTry_.report);
-    lastTry_.handle.reset();
+    return static_cast<int>(std::count_if(retries_.begin(), retries_.end(),
+                                          [](const std::shared_ptr<LastReportRetry>& r) { return !r->done(); }));
+}
+
+bool THidDevice::lastReportsTaken(std::chrono::milliseconds bound)
+{
+    const auto until = std::chrono::steady_clock::now() + bound;
+    const char* failure = nullptr;
+    std::uint64_t connection = 0;
+    std::vector<std::shared_ptr<LastReportRetry>> waiting;
+    {
+        std::lock_guard lock(sendMutex_);
+        connection = connection_.load();
+        const std::optional<THidData> last = lastReport_ ? lastReport_() : std::nullopt;
+        if (FCONNECTED.load() && FHANDLE && failedConnection_ != connection && last && lastWhole_ != last)
+            failure = writeLocked(0, *last);
+        waiting = retries_;
+    }
+    if (failure)
+        USB_ERROR(failure, connection);
+    bool taken = true;
+    for (const auto& r : waiting)
+        taken = r->waitTaken(until) && taken;
+    return taken;
 }
 
 void THidDevice::DEVICELISTCHANGE()
 {
+    const std::uint16_t count = FHIDDEVICES ? FHIDDEVICES->GETNUMBEROFHIDDEVICES() : 0;
+    // A device gone takes nothing more.
+    endRetries([&](const LastReportRetry& r) {
+        for (std::uint16_t n = 1; n <= count; ++n)
+            if (FHIDDEVICES->GETDEVICEPATH(n) == r.node.first && FHIDDEVICES->GETINSTANCE(n) == r.node.second)
+                return false;
+        return true;
+    });
     if (!FCONNECTED.load())
         return;
-    const std::uint16_t count = FHIDDEVICES ? FHIDDEVICES->GETNUMBEROFHIDDEVICES() : 0;
     // A node under the old name with another instance is a board plugged
     // back: the connection's own node is gone.
     for (std::uint16_t n = 1; n <= count; ++n) {
@@ -432,13 +555,11 @@ bool THidDevice::send(std::uint8_t reportId, const THidData& data, const std::fu
         if (gate && (!FCONNECTED.load() || !(*gate)()))
             return false;
         connection = connection_.load();
-        // Its failure is on its way to the user-interface thread, which
-        // closes it; one box tells it.
+        // Only its last report goes to it now, from its retry; the failure
+        // is on its way to the user-interface thread, which closes it.
         if (FCONNECTED.load() && failedConnection_ == connection)
             return false;
         failure = FCONNECTED.load() ? writeLocked(reportId, data) : kNotConnected;
-        if (failure && FCONNECTED.load())
-            failedConnection_ = connection;
     }
     if (!failure)
         return true;
@@ -450,7 +571,17 @@ bool THidDevice::send(std::uint8_t reportId, const THidData& data, const std::fu
 
 const char* THidDevice::writeLocked(std::uint8_t reportId, const THidData& data)
 {
-    return writeReport(*FHANDLE, CAPABILITIES, reportId, data);
+    const char* failure = writeReport(*FHANDLE, CAPABILITIES, reportId, data);
+    if (!failure) {
+        lastWhole_ = reportId == 0 ? std::optional(data) : std::nullopt;
+        return nullptr;
+    }
+    // Right after a failed write the device most likely fails the next one
+    // too; a moment later it may take it. What it took of this one is unknown.
+    lastWhole_.reset();
+    failedConnection_ = connection_.load();
+    retries_.push_back(std::make_shared<LastReportRetry>(std::move(FHANDLE), CAPABILITIES, lastReport_, node_));
+    return failure;
 }
 
 bool THidDevice::SENDINT64(std::int64_t DATA)
@@ -466,18 +597,20 @@ bool THidDevice::SENDINT64(std::int64_t DATA)
 void THidDevice::USB_ERROR(const char* MSG, std::uint64_t connection)
 {
     // MSG is a constant text; the device lives until the program has ended.
-    const auto fail = [this, MSG, connection] {
+    const auto fail = [this, MSG, connection, shown = errorShown_] {
         if (connection == connection_.load())
-            disconnect(/*writeFailed=*/true);
+            disconnect();
+        // The box up tells of this failure too.
+        if (*shown)
+            return;
+        *shown = true;
         platform::dialogs().message("USB Error", MSG);
+        *shown = false;
     };
-    // The box waits for the operator; a sender on another thread (the
-    // control loop) goes on meanwhile, and drives a device connected again
-    // while the box is up.
-    if (platform::onUiThread())
-        platform::runOnUiThread(fail, &calls_);
-    else
-        platform::postToUiThread(fail, &calls_);
+    // The box waits for the operator, and is never shown inside a send: the
+    // sender goes on meanwhile (the control loop drives a device connected
+    // again while the box is up), whatever locks it holds.
+    platform::postToUiThread(fail, &calls_);
 }
 
 void THidDevice::NEWHIDDATA(THidThread*, std::uint8_t REPORTID, const THidData& DATA, std::size_t LENGTH)
@@ -504,8 +637,9 @@ void THidDevice::reapReaders()
     if (!readFailed)
         return;
     // Writes may still work where reads stopped: the device gets its last
-    // report before the connection closes.
-    const bool lastSent = disconnect();
+    // report before the connection closes, and whether it took it tells
+    // whether it is still there.
+    const bool lastSent = disconnect(/*evenAtRest=*/true);
     if (OnReadFailure)
         OnReadFailure(this, lastSent);
 }

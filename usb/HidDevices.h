@@ -6,14 +6,13 @@
 //
 // Interfaces are numbered from 1 in the platform's enumeration order; 0 names
 // none. Everything runs on the user-interface thread except the senders,
-// GETCONNECTED and CONNECTION, which any thread may call.
+// GETCONNECTED, CONNECTION and lastReportsTaken, which any thread may call.
 
 #include "platform/hid_backend.h"
 #include "platform/gui_bridge.h"
 #include "platform/thread.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <array>
 #include <atomic>
@@ -173,17 +172,19 @@ public:
     // After every disconnect: asked for, after a failed write, after a failed
     // read, or because a rescan no longer finds the interface.
     std::function<void(THidDevice* sender)> OnDisconnect;
-    // Every disconnect (asked for, a connect to another interface or the
+    // The report of id 0 that leaves the device at rest, when set and not
+    // empty; read at each connect, and asked on any thread. It is never lost:
+    // every disconnect (asked for, a connect to another interface or the
     // same again, a failed read, a rescan without the interface) first writes
-    // the report of id 0 this gives, when set and not empty, through the
-    // still open connection, with no other send in between: a device let go
-    // of, or whose input stalled, may still take it. After a failed or short
-    // write it is tried once more, LAST_TRY_DELAY_MS later, the write handle
-    // staying open till then (or till the next connect, which tries it
-    // first): a device whose writes failed for a moment takes it then. A
-    // failed write of it shows no box.
+    // it through the still open connection, with no other send in between,
+    // unless it was the last report that went out whole. From a failed or
+    // short write on, a connection sends nothing else, and it is tried again
+    // every STOP_RETRY_MS on a thread of its own, through that connection's
+    // write handle, until one write of it goes through whole, the interface
+    // is gone from the list, the same interface is connected again (after
+    // one more try) or this object goes. A failed write of it shows no box.
     std::function<std::optional<THidData>()> LastReport;
-    static constexpr int LAST_TRY_DELAY_MS = 250;
+    static constexpr int STOP_RETRY_MS = 20;
     // Then, after OnDisconnect: `lastSent` tells whether that report went out whole.
     std::function<void(THidDevice* sender, bool lastSent)> OnReadFailure;
     // Every input report, on the user-interface thread, in the order read.
@@ -215,9 +216,9 @@ public:
 
     // Writes report id and DATA elements 0 to 7; true when all went out. A
     // failure disconnects and shows the "USB Error" box on the user-interface
-    // thread: at once when sent from there; a caller on another thread does
-    // not wait for it. Until that disconnect, later sends of the connection
-    // whose write failed are dropped without a box of their own.
+    // thread, once it handles its events; no sender waits for it, and while
+    // one such box is up a failure shows no other. Later sends of the
+    // connection whose write failed are dropped without a box of their own.
     bool SENDDATA(std::uint8_t REPORTID, const THidData& DATA);
     // For senders that drop a frame without a word when there is no board:
     // `gate` is asked under the send lock, so no disconnect or connect can
@@ -235,23 +236,33 @@ public:
     // an interface that can deliver no input report.
     platform::HidReportLengths GETCAPABILITIES(std::uint16_t DEVICENR);
 
+    // Waits up to `bound` until every connection not known at rest has taken
+    // LastReport: the one up now is sent it first where its last report that
+    // went out whole was another; those whose writes failed are waited for
+    // as they try it again. True when every one has. Any thread.
+    bool lastReportsTaken(std::chrono::milliseconds bound);
+
     // Readers not yet ended and joined (the current one and stopped ones).
     int readerCount() const { return static_cast<int>(readers_.size()); }
+    // Connections whose LastReport is still being tried again.
+    int lastReportRetries();
 
 private:
     friend class THidDevices;
 
+    class LastReportRetry;
+
     bool send(std::uint8_t reportId, const THidData& data, const std::function<bool()>* gate);
     // One report through the write handle; nullptr when it went out whole,
-    // else the failure's text. sendMutex_ held, connected.
+    // else the failure's text, and the connection's write handle goes to a
+    // retry of its last report. sendMutex_ held, connected, not failed.
     const char* writeLocked(std::uint8_t reportId, const THidData& data);
-    // DISCONNECT, writing LastReport's report just before the handle closes;
-    // true when it went out whole. After a failed write the report is tried
-    // later instead (finishLastTry), and false is returned.
-    bool disconnect(bool writeFailed = false);
-    // The delayed try of the last report after a failed write, now; then
-    // the handle it kept open closes.
-    void finishLastTry();
+    // DISCONNECT, writing LastReport's report just before the handle closes,
+    // unless it was the last report that went out whole (or `evenAtRest`);
+    // true when it went out whole, now or then.
+    bool disconnect(bool evenAtRest = false);
+    // Ends the retries `which` picks, and those that have ended by themselves.
+    void endRetries(const std::function<bool(const LastReportRetry&)>& which);
     // Shows the failure and ends the connection `connection` (an earlier
     // connection's failure leaves a later one alone).
     void USB_ERROR(const char* MSG, std::uint64_t connection);
@@ -273,17 +284,19 @@ private:
     std::mutex sendMutex_;
     std::unique_ptr<platform::HidHandle> FHANDLE;  // write handle; sendMutex_
     platform::HidReportLengths CAPABILITIES;       // sendMutex_
-    // The connection whose write failed, until its disconnect; sendMutex_.
+    // The connection's interface: its path and instance; sendMutex_.
+    std::pair<std::string, std::uint64_t> node_;
+    // LastReport as it stood at the connect; sendMutex_.
+    std::function<std::optional<THidData>()> lastReport_;
+    // The last report of id 0 the connection up now sent whole; sendMutex_.
+    std::optional<THidData> lastWhole_;
+    // The connection whose write failed; sendMutex_.
     std::uint64_t failedConnection_ = 0;
-    // A write handle kept open after a failed write for one more try of the
-    // last report, with what it is to write; sendMutex_.
-    struct LastTry {
-        std::unique_ptr<platform::HidHandle> handle;
-        platform::HidReportLengths lengths;
-        THidData report{};
-    };
-    LastTry lastTry_;
-    QTimer lastTryTimer_;  // user-interface thread
+    // Connections whose last report is being tried again; sendMutex_.
+    std::vector<std::shared_ptr<LastReportRetry>> retries_;
+    // A "USB Error" box is up; user-interface thread. Shared with the box,
+    // which may outlive this object.
+    std::shared_ptr<bool> errorShown_ = std::make_shared<bool>(false);
 
     platform::UiCallGroup calls_;  // hand-offs and error boxes of this connection
 };

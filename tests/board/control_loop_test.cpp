@@ -109,12 +109,15 @@ struct SlowLink final : HAL::Link {
     testing_support::TestClock& clock;
     std::vector<std::int32_t> motionAt;
     explicit SlowLink(testing_support::TestClock& c) : clock(c) {}
-    void writeIfConnected(const HAL::Frame& f) override
+    bool write(const HAL::Frame& f, HAL::Connection builtFor) override
     {
-        if (f[0] != 0x05)
-            return;
-        motionAt.push_back(clock.now().msOfDay);
-        clock.advance(3);
+        if (!belongs(builtFor, connection()))
+            return false;
+        if (f[0] == 0x05) {
+            motionAt.push_back(clock.now().msOfDay);
+            clock.advance(3);
+        }
+        return true;
     }
 };
 
@@ -143,12 +146,15 @@ struct TimedLink final : HAL::Link {
     std::function<int(std::size_t)> workMs;
     std::vector<std::int64_t> motionAt;
     TimedLink(testing_support::TestClock& c, std::function<int(std::size_t)> w) : clock(c), workMs(std::move(w)) {}
-    void writeIfConnected(const HAL::Frame& f) override
+    bool write(const HAL::Frame& f, HAL::Connection builtFor) override
     {
-        if (f[0] != 0x05)
-            return;
-        motionAt.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(clock.monotonic()).count());
-        clock.advance(workMs(motionAt.size()));
+        if (!belongs(builtFor, connection()))
+            return false;
+        if (f[0] == 0x05) {
+            motionAt.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(clock.monotonic()).count());
+            clock.advance(workMs(motionAt.size()));
+        }
+        return true;
     }
     std::vector<std::int64_t> gaps() const
     {

@@ -7,11 +7,11 @@
 #include "board/hand_keys.h"
 #include "core/params.h"
 #include "core/system_init.h"
+#include "platform/stop_signals.h"
 #include "tests/support/allocations.h"
 #include "tests/support/bus_recorder.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_hid.h"
-#include "platform/end_signals.h"
 #include "tests/support/sim_board_interface.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/wait.h"
@@ -462,7 +462,7 @@ void noStop(int) {}
 
 TEST_F(QuietBoard, AKeyHeldWhenTheProcessStoppedCountsAsReleasedUntilLetGo)
 {
-    platform::catchEndSignals();
+    platform::catchStopSignals();
     platform::setStopAction(&noStop);
     board.handBits = 0x02;
     frame();

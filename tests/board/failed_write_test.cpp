@@ -6,10 +6,14 @@
 
 #include "core/names.h"
 #include "core/params.h"
+#include "platform/gui_bridge.h"
 
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,6 +66,107 @@ TEST_P(FlakyWrite, TheBoardTakesTheStopOnceItsWritesWorkAgainAndNothingAfterIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, FlakyWrite, ::testing::ValuesIn(kFailures), nameOf);
+
+// Writes that fail for a while, as a long cable or a hub make them: the
+// mount is slewed by the key or the pad, let go of during the failure or
+// after it, or the program is closed during it.
+enum class When { During, After, Closed };
+
+struct Lasting {
+    const char* name;
+    int failMs;
+    Slew slew;
+    When when;
+    int atMs;      // how far into the failure the key is let go or the close comes
+    bool busy;     // this thread handles nothing from the failure on
+};
+
+const Lasting kLasting[] = {
+    {"Key50msLetGoDuringWindowsBusy", 50, Slew::Key, When::During, 20, true},
+    {"Pad300msLetGoDuring", 300, Slew::Pad, When::During, 100, false},
+    {"Key300msLetGoAfter", 300, Slew::Key, When::After, 0, false},
+    {"Pad1sLetGoAfter", 1000, Slew::Pad, When::After, 0, false},
+    {"Key1sLetGoDuringWindowsBusy", 1000, Slew::Key, When::During, 500, true},
+    {"Key3sHeldWindowsBusy", 3000, Slew::Key, When::After, 0, true},
+    {"Key50msClosed", 50, Slew::Key, When::Closed, 10, false},
+    {"Pad300msClosed", 300, Slew::Pad, When::Closed, 50, false},
+    {"Key3sClosedHalfASecondBeforeItsEnd", 3000, Slew::Key, When::Closed, 2500, false},
+};
+
+void PrintTo(const Lasting& c, std::ostream* os) { *os << c.name; }
+
+class LastingFailure : public RoadStand, public ::testing::WithParamInterface<Lasting> {};
+
+TEST_P(LastingFailure, TheFirstFrameAfterItStopsTheMountAndNothingMovingFollows)
+{
+    using namespace std::chrono;
+    const Lasting& c = GetParam();
+    HAL::DIGIO = 0x21;  // the outputs ride along in the stop frame
+    pressUp(c.slew);
+    board.failWritesFor(milliseconds(c.failMs));
+    const bool events = !c.busy;
+    if (c.when != When::After) {
+        ASSERT_TRUE(waitUntil([&] { return board.failedFor() >= milliseconds(c.atMs); }, events));
+        if (c.when == When::During) {
+            letGo(c.slew);
+        } else {
+            ASSERT_TRUE(CONTROL::CTRL_CLOSE()) << "the close waits no longer than its bound";
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return board.firstFrameAfterFailure().has_value(); }, events));
+    if (c.busy) {
+        EXPECT_LT(board.firstFrameAfterFailure()->late, milliseconds(100)) << "from the failure's end";
+    }
+    expectStopFirstAfterTheFailure();
+
+    if (c.when == When::After)
+        letGo(c.slew);
+    if (c.when != When::Closed) {
+        ASSERT_TRUE(runCycles(20));
+    }
+    ASSERT_TRUE(waitUntil([&] { return !window->HidDevice1->GETCONNECTED(); }));
+    ASSERT_TRUE(CONTROL::CTRL_CLOSE());
+    window.reset();
+    expectStopFirstAfterTheFailure();
+    EXPECT_EQ(board.frames().back(), HAL::STOP_FRAME()) << "the board's last frame";
+    EXPECT_EQ(boxesSaying("Unable to write to the USB device."), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LastingFailure, ::testing::ValuesIn(kLasting),
+                         [](const ::testing::TestParamInfo<Lasting>& p) { return std::string(p.param.name); });
+
+// Failures while the "USB Error" box is up, the board connected again in
+// between: the box up tells of them all.
+using BoxesAtOnce = RoadStand;
+
+TEST_F(BoxesAtOnce, FailuresWhileTheUsbErrorBoxIsUpShowNoOther)
+{
+    holdUp();
+    int depth = 0, deepest = 0;
+    bool done = false;
+    boxes.whileShown = [&](const testing_support::FakeDialogs::Box& box) {
+        if (box.title != "USB Error")
+            return;
+        deepest = std::max(deepest, ++depth);
+        for (int i = 0; depth == 1 && i < 3; ++i) {
+            board.failWrites = 0;
+            node->unplug();
+            node->replug();
+            fake.fireChange();
+            ASSERT_TRUE(window->HidDevice1->GETCONNECTED());
+            board.failWrites = -1;
+            ASSERT_TRUE(waitUntil([&] { return !window->HidDevice1->GETCONNECTED(); }));
+            ASSERT_TRUE(waitUntil([] { return platform::pendingUiCalls() == 0; }));
+        }
+        board.failWrites = 0;
+        done = done || depth == 1;
+        --depth;
+    };
+    board.failWrites = -1;
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(deepest, 1) << "a box shown while one was up";
+    EXPECT_EQ(boxesSaying("Unable to write to the USB device."), 1u);
+}
 
 // While the box is up a board is connected again by a device change: the
 // same board plugged back, or a second one of the vendor.

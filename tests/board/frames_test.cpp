@@ -37,10 +37,13 @@ Frame parse(const std::string& text)
 struct RecordingLink final : HAL::Link {
     bool connected = true;
     std::vector<std::string> sent;
-    void writeIfConnected(const Frame& f) override
+    bool write(const Frame& f, HAL::Connection builtFor) override
     {
+        if (!belongs(builtFor, connection()))
+            return false;
         if (connected)
             sent.push_back(hex(f));
+        return true;
     }
 };
 

@@ -15,11 +15,14 @@ namespace {
 
 struct Motion final : HAL::Link {
     std::vector<std::pair<int, int>> speeds;
-    void writeIfConnected(const HAL::Frame& f) override
+    bool write(const HAL::Frame& f, HAL::Connection builtFor) override
     {
+        if (!belongs(builtFor, connection()))
+            return false;
         if (f[0] == 0x05)
             speeds.emplace_back(static_cast<std::int16_t>((f[1] << 8) | f[2]),
                                 static_cast<std::int16_t>((f[3] << 8) | f[4]));
+        return true;
     }
 };
 

@@ -9,6 +9,7 @@
 #include "board/dev_int.h"
 #include "board/hal.h"
 #include "core/Signals.h"
+#include "core/names.h"
 #include "tests/support/bus_recorder.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_hid.h"
@@ -109,6 +110,9 @@ private:
     std::pair<std::int32_t, std::int32_t> speeds_{};
 };
 
+// What slews the mount: the hand controller's key, or the pad's button.
+enum class Slew { Key, Pad };
+
 class RoadStand : public ::testing::Test {
 protected:
     void SetUp() override
@@ -146,6 +150,42 @@ protected:
     {
         board.handBits = 0x02;
         ASSERT_TRUE(waitUntil([&] { return board.speeds() != std::pair{0, 0}; }));
+    }
+
+    void pressUp(Slew by)
+    {
+        if (by == Slew::Key)
+            return holdUp();
+        padButtons(BUP);
+        ASSERT_TRUE(waitUntil([&] { return board.speeds() != std::pair{0, 0}; }));
+    }
+    // A key let go reaches the loop without this thread; the pad's button
+    // once this thread handles its events.
+    void letGo(Slew by)
+    {
+        if (by == Slew::Key)
+            board.handBits = 0;
+        else
+            padButtons(0);
+    }
+    static void padButtons(std::int32_t buttons)
+    {
+        auto rec = std::make_shared<THWdata>();
+        rec->BUTTONS = buttons;
+        rec->SPEED = 1;
+        SIGNAL(bus::Control, WM_BUTTON_MESSAGE, rec);
+    }
+
+    // After a timed failure of the board's writes: the first frame it took
+    // then stops the mount, and nothing moving follows.
+    void expectStopFirstAfterTheFailure()
+    {
+        const auto after = board.firstFrameAfterFailure();
+        ASSERT_TRUE(after.has_value()) << "no frame after the failure";
+        const auto frames = board.frames();
+        ASSERT_LT(after->index, frames.size());
+        EXPECT_EQ(frames[after->index], HAL::STOP_FRAME()) << "the first frame after the failure";
+        EXPECT_FALSE(anyMoving(frames, after->index)) << "a moving frame after the stop";
     }
 
     // Serves the user-interface thread while the loop runs `n` more cycles.

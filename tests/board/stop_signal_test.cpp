@@ -7,12 +7,15 @@
 
 #include "core/names.h"
 #include "core/params.h"
-#include "platform/end_signals.h"
+#include "platform/stop_signals.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
+#include <ostream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -54,7 +57,7 @@ protected:
             g_stop.block = true;
             g_stop.goOn = false;
         }
-        platform::catchEndSignals();
+        platform::catchStopSignals();
         // Raised here, a stop signal nobody catches would stop the tests.
         for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
             struct sigaction now {};
@@ -159,26 +162,27 @@ TEST_F(StopSignal, TheTerminalsOtherStopsStopTheMountToo)
     }
 }
 
-// The loop waits for the operator ("Motor Power not connected"): the
-// user-interface thread takes the stop, for the loop can send nothing.
-TEST_F(StopSignal, CtrlZWhileTheLoopWaitsForItsBoxIsTakenAtOnce)
+// The loop waits for the operator ("Motor Power not connected") and the
+// user-interface thread handles nothing meanwhile (as when it is that very
+// thread's write to the terminal that raised the stop): the loop takes the
+// stop while it waits.
+TEST_F(StopSignal, CtrlZWhileTheLoopWaitsForItsBoxIsTakenByTheLoopAtOnce)
 {
-    {
-        std::lock_guard lock(g_stop.m);
-        g_stop.block = false;  // the stand-in runs on this thread then
-    }
     holdUp();
     int stopsWhileShown = -1;
     std::size_t framesWhileShown = 0;
+    std::thread::id stopper;
     boxes.whileShown = [&](const testing_support::FakeDialogs::Box& box) {
         if (box.text != "Motor Power not connected")
             return;
         const auto before = board.frames().size();
         std::raise(SIGTSTP);
-        waitUntil([&] { return stops() == 1; });
+        waitUntil([&] { return stops() == 1; }, false);
         stopsWhileShown = stops();
         framesWhileShown = board.frames().size() - before;
         EXPECT_EQ(board.frames().back(), HAL::STOP_FRAME());
+        stopper = stoppedBy();
+        goOn();
     };
     CONTROL::POWER_ON = false;
     SET_PARAM(param::Power_check, "Yes");
@@ -186,9 +190,40 @@ TEST_F(StopSignal, CtrlZWhileTheLoopWaitsForItsBoxIsTakenAtOnce)
     ASSERT_TRUE(waitUntil([&] { return boxesSaying("Motor Power not connected") == 1; }));
     EXPECT_EQ(stopsWhileShown, 1) << "the process stopped while the box was up";
     EXPECT_EQ(framesWhileShown, 1u) << "just the zero-speed frame";
-    EXPECT_EQ(stoppedBy(), std::this_thread::get_id());
+    EXPECT_NE(stopper, std::this_thread::get_id()) << "by the loop, while it waits";
     ASSERT_TRUE(runCycles(20));
     EXPECT_EQ(board.speeds(), (std::pair{0, 0})) << "the key held then counts as released";
 }
+
+// Ctrl-Z while the board's writes fail, the failure ending within the
+// second after: the stop frame is the board's last before the process stops.
+struct Failing {
+    const char* name;
+    int failMs;
+    int atMs;  // how far into the failure Ctrl-Z comes
+};
+
+const Failing kFailing[] = {{"For50ms", 50, 0}, {"For300ms", 300, 100}, {"For1sHalfWayThrough", 1000, 500}};
+
+void PrintTo(const Failing& c, std::ostream* os) { *os << c.name; }
+
+class StopWhileFailing : public StopSignal, public ::testing::WithParamInterface<Failing> {};
+
+TEST_P(StopWhileFailing, TheStopFrameIsTheBoardsLastBeforeTheProcessStops)
+{
+    HAL::DIGIO = 0x21;
+    holdUp();
+    board.failWritesFor(std::chrono::milliseconds(GetParam().failMs));
+    ASSERT_TRUE(waitUntil([&] { return board.failedFor() >= std::chrono::milliseconds(GetParam().atMs); }));
+    std::raise(SIGTSTP);
+    ASSERT_TRUE(waitUntil([&] { return stops() == 1; }));
+    EXPECT_EQ(board.frames().back(), (Frame{0x05, 0, 0, 0, 0, 0x21, 0, 0})) << "the last frame before the stop";
+    expectStopFirstAfterTheFailure();
+    goOn();
+    ASSERT_TRUE(runCycles(5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, StopWhileFailing, ::testing::ValuesIn(kFailing),
+                         [](const ::testing::TestParamInfo<Failing>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/support/sim_board.h"
 
+#include "platform/clock.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -36,8 +38,42 @@ void SimBoard::setOutput(std::function<void(const Report&)> output)
     output_ = std::move(output);
 }
 
+void SimBoard::failWritesFor(std::chrono::milliseconds span)
+{
+    std::lock_guard lock(mutex_);
+    failFrom_ = platform::clock().monotonic();
+    failUntil_ = failFrom_ + span;
+    afterFailure_.reset();
+}
+
+std::chrono::nanoseconds SimBoard::failedFor() const
+{
+    std::lock_guard lock(mutex_);
+    return std::min(platform::clock().monotonic(), failUntil_) - failFrom_;
+}
+
+bool SimBoard::writesFailing() const
+{
+    std::lock_guard lock(mutex_);
+    return platform::clock().monotonic() < failUntil_;
+}
+
+std::optional<SimBoard::AfterFailure> SimBoard::firstFrameAfterFailure() const
+{
+    std::lock_guard lock(mutex_);
+    return afterFailure_;
+}
+
 int SimBoard::onWrite(const std::uint8_t* report, std::size_t length)
 {
+    {
+        std::lock_guard lock(mutex_);
+        const std::chrono::nanoseconds now = platform::clock().monotonic();
+        if (now < failUntil_)
+            return -1;
+        if (failUntil_ > std::chrono::nanoseconds::zero() && !afterFailure_ && length >= 9)
+            afterFailure_ = AfterFailure{log_.size(), now - failUntil_};
+    }
     const int fail = failWrites.load();
     if (fail < 0)
         return -1;

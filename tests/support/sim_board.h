@@ -11,11 +11,13 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -76,6 +78,18 @@ public:
     std::atomic<bool> shortReports{false}; // every report loses its last data byte
     std::atomic<int> failWrites{0};        // 0 ok, -1 fail, n > 0: takes only n bytes
     void silenceCode(std::uint8_t code, bool on = true);
+    // Writes fail from now until `span` has passed on the process clock.
+    void failWritesFor(std::chrono::milliseconds span);
+    // How long the failure has lasted so far (its span once it is over).
+    std::chrono::nanoseconds failedFor() const;
+    bool writesFailing() const;
+    // The first frame taken after that failure ended: its index in frames()
+    // and how long after the end it came; nullopt before one came.
+    struct AfterFailure {
+        std::size_t index;
+        std::chrono::nanoseconds late;
+    };
+    std::optional<AfterFailure> firstFrameAfterFailure() const;
 
     // --- Mount and board state, locked ------------------------------------
     Axis axis(int i) const;          // 0 RA/horizontal, 1 Dec/vertical
@@ -129,6 +143,10 @@ private:
     std::vector<Pending> pending_;
     std::map<std::uint8_t, bool> silenced_;
     int stepNo_ = 0;
+    // The timed failure: its start and end on the process clock, and the
+    // first frame after it.
+    std::chrono::nanoseconds failFrom_{0}, failUntil_{0};
+    std::optional<AfterFailure> afterFailure_;
 
     std::thread thread_;
     std::mutex threadMutex_;

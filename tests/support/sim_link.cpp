@@ -36,18 +36,26 @@ void SimLink::connect(SimBoard& board, HAL::Board name)
         reports_.clear();
     }
     listen(board, mutex_, reports_);
-    board_ = &board;
-    number = number.load() + 1;
+    {
+        // No write meets half a switch: its check and its board are one.
+        std::lock_guard lock(writeMutex_);
+        board_ = &board;
+        number = number.load() + 1;
+    }
     HAL::CONNECTED(number.load(), std::move(name));
 }
 
-void SimLink::writeIfConnected(const HAL::Frame& frame)
+bool SimLink::write(const HAL::Frame& frame, HAL::Connection builtFor)
 {
+    std::lock_guard lock(writeMutex_);
+    if (!belongs(builtFor, number.load()))
+        return false;
     if (!connected.load())
-        return;
+        return true;
     std::uint8_t report[9] = {0};
     std::copy(frame.begin(), frame.end(), report + 1);
     board_.load()->onWrite(report, sizeof report);
+    return true;
 }
 
 std::size_t SimLink::deliver()

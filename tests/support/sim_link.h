@@ -23,7 +23,7 @@ public:
     SimLink(const SimLink&) = delete;
     SimLink& operator=(const SimLink&) = delete;
 
-    void writeIfConnected(const HAL::Frame& frame) override;
+    bool write(const HAL::Frame& frame, HAL::Connection builtFor) override;
     HAL::Connection connection() const override { return number.load(); }
 
     // Decodes every report received so far; returns how many.
@@ -44,6 +44,7 @@ public:
 
 private:
     std::atomic<SimBoard*> board_;
+    std::mutex writeMutex_;  // the connection checked and the frame written as one
     std::mutex mutex_;
     std::vector<SimBoard::Report> reports_;
 };

@@ -2,7 +2,7 @@
 #include "core/language.h"
 #include "core/params.h"
 #include "core/system_init.h"
-#include "platform/end_signals.h"
+#include "platform/stop_signals.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/wait.h"
 #include "ui/manual.h"

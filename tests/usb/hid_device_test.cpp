@@ -7,6 +7,8 @@
 #include "tests/support/sim_board_interface.h"
 #include "tests/support/wait.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -59,10 +61,18 @@ protected:
 
     static Report frame(std::uint8_t tag) { return {0, 0x05, tag, 0, 0, 0, 0, 0, tag}; }
 
-    std::vector<std::string> texts() const
+    // The boxes shown once the user-interface thread has handled its events:
+    // a failed send's box comes as one of them.
+    std::vector<testing_support::FakeDialogs::Box> shown()
+    {
+        QCoreApplication::processEvents();
+        return boxes.shown();
+    }
+
+    std::vector<std::string> texts()
     {
         std::vector<std::string> t;
-        for (const auto& b : boxes.shown())
+        for (const auto& b : shown())
             t.push_back(b.text);
         return t;
     }
@@ -190,7 +200,7 @@ TEST_F(HidDeviceTest, SendWritesReportIdAndEightDataBytesAtTheOutputLength)
     dev.CONNECT(1);
     EXPECT_TRUE(dev.SENDINT64(0x0102030405060708));  // all eight bytes go out
     EXPECT_EQ(board->written().back(), (Report{0, 1, 2, 3, 4, 5, 6, 7, 8}));
-    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(shown().empty());
 }
 
 TEST_F(HidDeviceTest, AFailedSendDisconnectsThenShowsItsBox)
@@ -216,11 +226,11 @@ TEST_F(HidDeviceTest, AFailedSendDisconnectsThenShowsItsBox)
         board->setWriteResult(c.writeResult);
         dev.CONNECT(1);
         events.clear();
-        const auto before = boxes.shown().size();
+        const auto before = shown().size();
         EXPECT_FALSE(dev.SENDDATA(0, THidData{}));
-        ASSERT_EQ(boxes.shown().size(), before + 1);
-        EXPECT_EQ(boxes.shown().back().title, "USB Error");
-        EXPECT_EQ(boxes.shown().back().text, c.text);
+        ASSERT_EQ(shown().size(), before + 1);
+        EXPECT_EQ(shown().back().title, "USB Error");
+        EXPECT_EQ(shown().back().text, c.text);
         EXPECT_FALSE(connectedWhileShown);
         EXPECT_EQ(events, std::vector<std::string>{"disconnect"});
     }
@@ -251,7 +261,7 @@ TEST_F(HidDeviceTest, GatedSendsDropSilentlyWithoutABoardButReportFailedWrites)
     dev.CONNECT(1);
     open = false;
     EXPECT_FALSE(dev.SENDDATA_GATED(0, THidData{}, gate));
-    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(shown().empty());
     EXPECT_TRUE(board->written().empty());
 
     open = true;
@@ -472,7 +482,7 @@ TEST_F(HidDeviceTest, AFailedReadWritesTheLastReportThroughTheOpenConnectionBefo
         }
         board->failReads(false);
     }
-    EXPECT_TRUE(boxes.shown().empty()) << "a last report that cannot go out is no write error";
+    EXPECT_TRUE(shown().empty()) << "a last report that cannot go out is no write error";
 }
 
 TEST_F(HidDeviceTest, AnInterfaceThatCanDeliverNoInputReportIsNotConnected)
@@ -575,59 +585,73 @@ TEST_F(HidDeviceTest, AFailedSendOnAnotherThreadReturnsAtOnceAndOneBoxFollowsWhi
     EXPECT_TRUE(dev.GETCONNECTED());
 }
 
-// A write that fails for a moment: the device is told its last report once
-// more a moment later, through the write handle kept open till then, or
-// first thing at the next connect.
-TEST_F(HidDeviceTest, AFailedOrShortWriteTriesTheLastReportOnceMoreBeforeTheHandleCloses)
+// A write that fails, for a moment or for good: from then on the connection
+// sends nothing but its last report, tried again and again on a thread of
+// its own until one write of it goes through whole, the interface is gone,
+// or it is connected again. Nothing of it waits for this thread.
+TEST_F(HidDeviceTest, AfterAFailedOrShortWriteOnlyTheLastReportIsTriedAgainUntilItGoesOutWhole)
 {
     const Report stop = {0, 0x05, 0, 0, 0, 0, 0x21, 0, 0};
     dev.LastReport = [] { return THidData{0x05, 0, 0, 0, 0, 0x21, 0, 0}; };
+    enum class Then { Recovers, Gone, ConnectedAgain };
     struct Case {
         const char* name;
         int failure;
-        bool recovers;
-        bool connectAgain;
+        Then then;
     };
     const Case cases[] = {
-        {"failed for a moment", -1, true, false},
-        {"one short write", 4, true, false},
-        {"still failing", -1, false, false},
-        {"failed, then connected again", -1, true, true},
+        {"failed for a moment", -1, Then::Recovers},
+        {"one short write", 4, Then::Recovers},
+        {"failing till it is gone", -1, Then::Gone},
+        {"failed, then connected again", -1, Then::ConnectedAgain},
     };
+    const auto leaving = fake.add("/dev/hidraw2");
+    list.CHECKHIDDEVICES();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        dev.CONNECT(1);
-        const auto before = board->written().size();
-        const auto closedBefore = board->lastWritesOfClosedHandles().size();
+        const bool gone = c.then == Then::Gone;
+        RecordingHidInterface& node = gone ? *leaving : *board;
+        dev.CONNECT(gone ? 3 : 1);
+        events.clear();
         boxes.clear();
-        board->setWriteResult(c.failure);
+        const auto before = node.written().size();
+        node.setWriteResult(c.failure);
         EXPECT_FALSE(dev.SENDDATA(0, THidData{0x05, 0, 0, 0, 100}));
-        EXPECT_FALSE(dev.GETCONNECTED());
-        ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(board->written().size(), before + 1) << "tried at once, within the failure";
-        if (c.recovers)
-            board->setWriteResult(RecordingHidInterface::kWhole);
-        if (c.connectAgain) {
+        // Nothing is handled here: the box and the disconnect wait, the tries do not.
+        ASSERT_TRUE(waitUntil([&] { return node.written().size() >= before + 4; }, false)) << "tried again";
+        EXPECT_TRUE(dev.GETCONNECTED());
+        EXPECT_FALSE(dev.SENDDATA(0, THidData{0x05, 0, 0, 0, 200})) << "a later send of the failed connection";
+        switch (c.then) {
+        case Then::Recovers:
+            node.setWriteResult(RecordingHidInterface::kWhole);
+            ASSERT_TRUE(waitUntil([&] { return dev.lastReportRetries() == 0; }, false));
+            break;
+        case Then::Gone:
+            node.unplug();
+            list.CHECKHIDDEVICES();
+            EXPECT_EQ(dev.lastReportRetries(), 0) << "a device gone is tried no more";
+            break;
+        case Then::ConnectedAgain:
+            node.setWriteResult(RecordingHidInterface::kWhole);
             dev.CONNECT(1);
+            EXPECT_EQ(dev.lastReportRetries(), 0);
             EXPECT_TRUE(dev.SENDDATA(0, THidData{0x05, 1}));
+            break;
         }
-        const std::size_t expected = before + 2 + (c.connectAgain ? 1 : 0);
-        ASSERT_TRUE(waitUntil([&] { return board->written().size() >= expected; }));
-        ASSERT_TRUE(waitUntil([&] { return board->openHandles() == (c.connectAgain ? 2 : 0); }));
-        const auto written = board->written();
-        ASSERT_EQ(written.size(), expected) << "one more try, no other";
-        EXPECT_EQ(written[before + 1], stop);
-        const auto closed = board->lastWritesOfClosedHandles();
-        if (c.recovers) {
-            EXPECT_EQ(closed.back(), stop) << "the device's last word from that handle";
-        } else {
-            EXPECT_EQ(closed.size(), closedBefore) << "nothing went out whole";
-        }
-        if (c.connectAgain) {
+        const auto written = node.written();
+        const std::size_t end = written.size() - (c.then == Then::ConnectedAgain ? 1 : 0);
+        ASSERT_GE(end, before + 4);
+        for (std::size_t i = before + 1; i < end; ++i)
+            EXPECT_EQ(written[i], stop) << "write " << i - before << " after the failure";
+        if (c.then == Then::ConnectedAgain) {
             EXPECT_EQ(written.back(), (Report{0, 0x05, 1, 0, 0, 0, 0, 0, 0})) << "the new connection's after it";
         }
-        EXPECT_EQ(boxes.shown().size(), 1u) << "the last report's failure shows no box";
-        board->setWriteResult(RecordingHidInterface::kWhole);
+        if (c.then != Then::Gone) {
+            EXPECT_EQ(node.lastWritesOfClosedHandles().back(), stop) << "the device's last word from that handle";
+        }
+        ASSERT_TRUE(waitUntil([&] { return !shown().empty(); }));
+        EXPECT_EQ(texts().size(), 1u) << "one box, and none for the tries";
+        EXPECT_EQ(events.front(), "disconnect");
         dev.DISCONNECT();
     }
 }
@@ -646,7 +670,7 @@ TEST_F(HidDeviceTest, WhatAnEndedConnectionLeftQueuedDoesNotActOnTheNextOne)
     board->setWriteResult(RecordingHidInterface::kWhole);
     dev.CONNECT(1);
     events.clear();
-    ASSERT_TRUE(waitUntil([&] { return !boxes.shown().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !shown().empty(); }));
     loop.join();
     EXPECT_EQ(texts(), std::vector<std::string>{"Unable to write to the USB device."});
     EXPECT_TRUE(dev.GETCONNECTED()) << "the failure of the connection before takes this one down";
@@ -682,6 +706,7 @@ TEST(HidDeviceOnSimulatedBoard, RequestAndReplyTravelThroughTheRealConnection)
 
     board.failWrites = 3;
     EXPECT_FALSE(dev.SENDDATA(0, THidData{0xF0, 0, 0, 0, 0, 0, 0, 0x55}));
+    ASSERT_TRUE(waitUntil([&] { return !boxes.shown().empty(); }));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "Unable to write all bytes to the USB device.");
 }
@@ -701,7 +726,7 @@ TEST_F(HidDeviceTest, ClosingWhileTheUsbErrorBoxIsOpenReleasesTheSenderWhoseBoxI
         EXPECT_FALSE(dev.SENDDATA(0, THidData{}));
         returned = true;
     });
-    ASSERT_TRUE(waitUntil([&] { return !boxes.shown().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !shown().empty(); }));
     loop.join();
     EXPECT_TRUE(releasedWhileOpen) << "the sender waited for a box nobody would close";
     EXPECT_FALSE(dev.GETCONNECTED());
@@ -717,7 +742,7 @@ TEST_F(HidDeviceTest, AtShutdownAFailedSendFromAnotherThreadDoesNotHang)
         std::thread loop([&] { EXPECT_FALSE(dev.SENDDATA(0, THidData{})); });
         loop.join();
     }
-    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(shown().empty());
 }
 
 // Reads that come back empty at once, without waiting for their time-out,

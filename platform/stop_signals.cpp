@@ -1,0 +1,239 @@
+#include "platform/stop_signals.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <ctime>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+namespace {
+
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+constexpr char kStopNoted = 's';
+constexpr char kContinued = 'c';
+
+int g_stopEvents[2] = {-1, -1};  // kStopNoted and kContinued, for the listeners
+std::atomic<bool> g_takerArmed{false};
+std::atomic<void (*)()> g_stopWake{nullptr};
+std::atomic<int> g_pendingStop{0};
+std::atomic<StopAction> g_stopAction{nullptr};
+std::atomic<pid_t> g_takerThread{0};  // the thread that last looked for a stop
+constexpr std::int64_t kTakerBoundNs = 1000000000;
+
+// Made before a handler or listener needs it: at the catch, or by the
+// first listener, whichever comes first (both on the user-interface thread).
+void makeStopEvents()
+{
+    if (g_stopEvents[0] < 0 &&
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_stopEvents) != 0)
+        g_stopEvents[0] = g_stopEvents[1] = -1;
+}
+
+// Async-signal-safe, as everything the stop handler calls.
+void noteStopEvent(char what)
+{
+    if (g_stopEvents[1] < 0)
+        return;
+    [[maybe_unused]] const auto n = ::write(g_stopEvents[1], &what, 1);
+}
+
+void stopByDefault(int signal);
+
+// The signal's default action, here and now: the process stops until it is
+// continued. Async-signal-safe; the handler's own mask may block the signal.
+void stopNow(int signal)
+{
+    if (const StopAction action = g_stopAction.load()) {
+        action(signal);
+    } else {
+        stopByDefault(signal);
+    }
+    // The continue discards the stops that came before it, as the system
+    // does: one raised meanwhile must not stop the process again.
+    g_pendingStop.store(0);
+}
+
+void stopByDefault(int signal)
+{
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    struct sigaction ours {};
+    sigaction(signal, &byDefault, &ours);
+    sigset_t only, before;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, &before);
+    raise(signal);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    sigaction(signal, &ours, nullptr);
+}
+
+pid_t thisThread() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+
+std::int64_t monotonicNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+// A stop raised again before the taker took the one before: a write to the
+// terminal from the background, restarted after the handler, raises it at
+// once, over and over. The thread that raised it sleeps here until the stop
+// is taken, rather than spin; a taker that takes none within the bound is
+// taking no stops, and the process stops by the default action.
+void awaitTaker()
+{
+    const std::int64_t end = monotonicNs() + kTakerBoundNs;
+    const timespec pause{0, 1000000};
+    while (g_pendingStop.load() != 0 && g_takerArmed.load()) {
+        if (monotonicNs() >= end) {
+            if (const int taken = g_pendingStop.exchange(0)) {
+                stopNow(taken);
+                noteStopEvent(kContinued);
+            }
+            return;
+        }
+        nanosleep(&pause, nullptr);
+    }
+}
+
+void noteStop(int signal)
+{
+    const int saved = errno;
+    // Pending first: a taker that disarms meanwhile finds it, or this
+    // finds the taker gone and stops at once; the stop is never lost.
+    const bool again = g_pendingStop.exchange(signal) != 0;
+    if (g_takerArmed.load()) {
+        if (void (*wake)() = g_stopWake.load())
+            wake();
+        noteStopEvent(kStopNoted);
+        // The taker itself must not wait for itself.
+        if (again && thisThread() != g_takerThread.load())
+            awaitTaker();
+    } else if (const int taken = g_pendingStop.exchange(0)) {
+        stopNow(taken);
+        noteStopEvent(kContinued);
+    }
+    errno = saved;
+}
+
+// The listeners of the stop events: the user-interface thread's only.
+struct StopListener {
+    QPointer<QObject> context;
+    char on;
+    std::function<void()> run;
+};
+struct StopListeners {
+    QPointer<QSocketNotifier> notifier;
+    std::vector<StopListener> listeners;
+};
+
+StopListeners& stopListeners()
+{
+    static StopListeners& l = *new StopListeners;
+    return l;
+}
+
+void dispatchStopEvents()
+{
+    char bytes[64];
+    bool noted = false, continued = false;
+    ssize_t n = 0;
+    while ((n = ::read(g_stopEvents[0], bytes, sizeof bytes)) > 0) {
+        for (ssize_t i = 0; i < n; ++i) {
+            noted = noted || bytes[i] == kStopNoted;
+            continued = continued || bytes[i] == kContinued;
+        }
+    }
+    StopListeners& l = stopListeners();
+    std::erase_if(l.listeners, [](const StopListener& x) { return x.context.isNull(); });
+    // A listener may stop the process, or add listeners.
+    const std::vector<StopListener> now = l.listeners;
+    for (const char on : {kStopNoted, kContinued}) {
+        if (on == kStopNoted ? !noted : !continued)
+            continue;
+        for (const StopListener& x : now)
+            if (x.on == on && x.context)
+                x.run();
+    }
+}
+
+void listenForStops(QObject* context, char on, std::function<void()> run)
+{
+    QObject* app = QCoreApplication::instance();
+    makeStopEvents();
+    if (g_stopEvents[0] < 0 || !context || !app)
+        return;
+    StopListeners& l = stopListeners();
+    if (!l.notifier) {
+        l.notifier = new QSocketNotifier(g_stopEvents[0], QSocketNotifier::Read, app);
+        QObject::connect(l.notifier, &QSocketNotifier::activated, app, [] { dispatchStopEvents(); });
+    }
+    l.listeners.push_back({context, on, std::move(run)});
+}
+
+}  // namespace
+
+void catchStopSignals()
+{
+    makeStopEvents();
+    // Ctrl-Z must not leave the mount moving while the program stands
+    // still: a stop goes to the taker (the control loop) first.
+    struct sigaction stop {};
+    stop.sa_handler = noteStop;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = SA_RESTART;
+    for (const int s : kStopSignals)
+        sigaction(s, &stop, nullptr);
+}
+
+void armStopTaker(void (*wake)())
+{
+    g_stopWake.store(wake);
+    g_takerArmed.store(true);
+}
+
+int disarmStopTaker()
+{
+    g_takerArmed.store(false);
+    g_stopWake.store(nullptr);
+    return g_pendingStop.exchange(0);
+}
+
+int takeStop()
+{
+    g_takerThread.store(thisThread());
+    return g_pendingStop.exchange(0);
+}
+
+bool stopPending() { return g_pendingStop.load() != 0; }
+
+void stopProcess(int signal)
+{
+    stopNow(signal);
+    noteStopEvent(kContinued);
+}
+
+void onStopNoted(QObject* context, std::function<void()> noted) { listenForStops(context, kStopNoted, std::move(noted)); }
+
+void onContinue(QObject* context, std::function<void()> continued)
+{
+    listenForStops(context, kContinued, std::move(continued));
+}
+
+void setStopAction(StopAction action) { g_stopAction.store(action); }
+
+}  // namespace platform
