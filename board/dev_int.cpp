@@ -77,12 +77,15 @@ bool Tdev_int::Link::stopTaken(std::chrono::milliseconds bound) { return device_
 bool Tdev_int::Link::write(const HAL::Frame& frame, HAL::Connection builtFor)
 {
     // Asked under the send lock: no connect can come between the check and the write.
-    bool forThis = true;
-    device_->SENDDATA_GATED(0, reportOf(frame), [&] {
-        forThis = belongs(builtFor, device_->CONNECTION());
-        return forThis;
+    bool asked = false;
+    const bool sent = device_->SENDDATA_GATED(0, reportOf(frame), [&] {
+        asked = true;
+        return belongs(builtFor, device_->CONNECTION());
     });
-    return forThis;
+    // A frame its connection did not take whole did not reach the board, nor
+    // did one made for a connection that has gone; a frame for any board
+    // dropped for want of one counts as the senders expect.
+    return sent || (!asked && builtFor == HAL::ANY_CONNECTION);
 }
 
 Tdev_int::Tdev_int(QWidget* parent)

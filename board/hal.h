@@ -26,7 +26,8 @@ public:
     // and `builtFor` (or any, for ANY_CONNECTION) is the connection up, and
     // drops it silently otherwise: all decided under the connection's own
     // lock, so no disconnect or connect comes between the check and the
-    // write. False when the frame was dropped for being another connection's.
+    // write. False when a frame made for one connection did not reach it
+    // (another is up, none is, or its write failed).
     virtual bool write(const Frame& frame, Connection builtFor) = 0;
     // The connection up now; one that never changes unless overridden.
     virtual Connection connection() const { return 1; }

@@ -166,6 +166,26 @@ TEST_F(Switch, AConfigurationAskedForTheFirstBoardIsNotWrittenToTheSecond)
     EXPECT_FALSE(HAL::HW_ENC_SWAP) << "the second board's configuration is its own";
 }
 
+// A configuration write the board's link fails is not taken for written:
+// the board holds what it held, and the learnt directions stay for the run
+// to write again, or to say it was not written.
+TEST_F(Switch, AConfigurationWhoseWriteFailsIsNotTakenForWritten)
+{
+    hold.arm();
+    ASSERT_TRUE(hold.waitHeld());
+    SET_PARAM(param::RA_mot_CCW, true);
+    SET_PARAM(param::Enc_swap, true);
+    CONTROL::SAVE_HW_CONF(HAL::CURRENT_CONNECTION());  // as a set-up run asks for its board
+    board.failWrites = -1;
+    hold.release();
+    ASSERT_TRUE(waitUntil([] { return !CONTROL::SAVE_CONF.load(); }));
+
+    EXPECT_TRUE(CONTROL::SAVE_CONF_DROPPED) << "the run would say Setup done";
+    EXPECT_FALSE(HAL::HW_ENC_SWAP) << "the board's configuration as held changed though nothing reached it";
+    EXPECT_TRUE(GET_BPARAM(param::RA_mot_CCW)) << "what the run learnt was cleared";
+    board.failWrites = 0;
+}
+
 // What a set-up run follows: each connection names its board by path and
 // serial number, so another device plugged in, which makes the window
 // connect anew, leaves the board's name as it was, and another board has

@@ -51,7 +51,7 @@ bool SimLink::write(const HAL::Frame& frame, HAL::Connection builtFor)
     if (!belongs(builtFor, number.load()))
         return false;
     if (!connected.load())
-        return true;
+        return builtFor == HAL::ANY_CONNECTION;  // as the device window's link
     std::uint8_t report[9] = {0};
     std::copy(frame.begin(), frame.end(), report + 1);
     board_.load()->onWrite(report, sizeof report);
