@@ -3,8 +3,8 @@
 #include "platform/dock_geometry.h"
 #include "platform/window_manager.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMoveEvent>
@@ -20,11 +20,9 @@
 namespace platform {
 namespace {
 
-// How often a following docking looks at its frames (a frame the window
-// manager puts around a window shows in no event of its own), and for how
-// long at most: a window manager that never frames a window must not keep
-// the docking, or anything waiting for it, pending for good.
-constexpr int kLookMs = 50;
+// For how long at most a docking follows the window manager: one that never
+// frames a window must not keep the docking, or anything waiting for it,
+// pending for good.
 constexpr int kFollowMs = 10000;
 
 // The frame the widget holds for `w`.
@@ -142,49 +140,131 @@ class Dock;
 // thread only.
 std::vector<QPointer<Dock>> g_docks;
 
+// Has every following docking look again once the events in hand are
+// handled: after the toolkit's move, resize, show or paint of a watched
+// window, and after a native event by which the window manager frames,
+// places or maps a window (a frame put around a window shows in no event of
+// the toolkit's own). One look for a burst of them; none while nothing
+// follows, so an idle program is not woken by it.
+class Follower final : public QObject, public QAbstractNativeEventFilter {
+public:
+    // A docking starts or ends watching.
+    static void watching(bool on)
+    {
+        if (on)
+            ++instance().watching_;
+        else if (g_follower)
+            --g_follower->watching_;
+    }
+
+    static void lookSoon()
+    {
+        if (g_follower)
+            g_follower->queueLook();
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (watching_ > 0 && windowManagerEvent(type, message))
+            queueLook();
+        return false;
+    }
+
+private:
+    Follower() : QObject(QCoreApplication::instance()) {}
+
+    static Follower& instance()
+    {
+        if (!g_follower) {
+            g_follower = new Follower;
+            QCoreApplication::instance()->installNativeEventFilter(g_follower);
+        }
+        return *g_follower;
+    }
+
+    void queueLook()
+    {
+        if (queued_ || watching_ <= 0)
+            return;
+        queued_ = true;
+        QMetaObject::invokeMethod(this, [this] { look(); }, Qt::QueuedConnection);
+    }
+
+    void look();
+
+    // Gone with the application; a docking ended after it asks nothing of it.
+    static inline QPointer<Follower> g_follower;
+    int watching_ = 0;
+    bool queued_ = false;
+};
+
 // One docked row. It lives as long as its first window, or until that window
 // is docked again, and keeps its place among the dockings beside its anchor,
-// so a row docked later keeps clear of it. From its docking it follows what
-// it was placed by, until it and everything it was placed by are on the
-// screen with their frames, or kFollowMs have passed; then it only stands as
-// a row.
+// so a row docked later keeps clear of it. From its docking, for kFollowMs at
+// most, it follows what it was placed by until it and everything it was
+// placed by are on the screen with their frames, and again at the first
+// showing of a window hidden at the docking; then it only stands as a row.
 class Dock final : public QObject {
 public:
-    Dock(const QWidget* anchor, Placement place, const std::vector<QWidget*>& windows, int spacing, bool keepsClear)
+    Dock(QWidget* anchor, Placement place, const std::vector<QWidget*>& windows, int spacing, bool keepsClear)
         : QObject(windows.front()), anchor_(anchor), place_(std::move(place)), spacing_(spacing),
           keepsClear_(keepsClear)
     {
-        for (QWidget* w : windows)
+        for (QWidget* w : windows) {
             windows_.emplace_back(w);
+            if (!w->isVisible())
+                unshown_.push_back(w);
+        }
         g_docks.emplace_back(this);
-        look_.setInterval(kLookMs);
-        connect(&look_, &QTimer::timeout, this, [this] { follow(); });
-        startFollowing();
+        bound_.setSingleShot(true);
+        connect(&bound_, &QTimer::timeout, this, [this] { watch(false); });
+        watch(true);
         dock();
+        Follower::lookSoon();  // a row docked where it stood moves nothing
     }
 
     ~Dock() override
     {
-        stopFollowing();
+        watch(false);
         std::erase_if(g_docks, [this](const QPointer<Dock>& d) { return !d || d == this; });
     }
 
     // Whether a shown window of the row is not yet where the frames on the
     // screen put it.
-    bool pending() const { return following_ && anchor_ && !(placedByNow() && framed(false)); }
+    bool pending() const { return following_ && anchor_ && !(placedByNow() && framed()); }
 
     const QWidget* firstWindow() const { return windows_.front(); }
+
+    void follow()
+    {
+        if (!following_)
+            return;
+        if (!anchor_)
+            watch(false);
+        else if (!placedByNow())
+            dock();
+        else if (!framed())
+            return;
+        else if (unshown_.empty())
+            watch(false);
+        else
+            following_ = false;  // till a window hidden at the docking is shown
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
+        case QEvent::Show:
+            // A window hidden at the docking is followed at its first showing.
+            if (std::erase(unshown_, watched) > 0)
+                following_ = true;
+            [[fallthrough]];
         case QEvent::Move:
         case QEvent::Resize:
-        case QEvent::Show:
         case QEvent::Paint:
-            if (watched == anchor_ || std::find(windows_.begin(), windows_.end(), watched) != windows_.end())
-                follow();
+            if (following_)
+                Follower::lookSoon();
             break;
         default:
             break;
@@ -203,27 +283,28 @@ private:
         bool operator==(const Basis&) const = default;
     };
 
-    void startFollowing()
+    // Starts or ends watching the anchor and the row, and following them.
+    void watch(bool on)
     {
-        following_ = true;
-        since_.start();
-        look_.start();
-        if (anchor_)
-            const_cast<QWidget*>(anchor_.data())->installEventFilter(this);
+        if (on == watching_)
+            return;
+        watching_ = following_ = on;
+        Follower::watching(on);
+        if (on)
+            bound_.start(kFollowMs);
+        else
+            bound_.stop();
+        std::vector<QWidget*> watched{anchor_.data()};
         for (const QPointer<QWidget>& w : windows_)
-            if (w)
+            watched.push_back(w.data());
+        for (QWidget* w : watched) {
+            if (!w)
+                continue;
+            if (on)
                 w->installEventFilter(this);
-    }
-
-    void stopFollowing()
-    {
-        following_ = false;
-        look_.stop();
-        if (anchor_)
-            const_cast<QWidget*>(anchor_.data())->removeEventFilter(this);
-        for (const QPointer<QWidget>& w : windows_)
-            if (w)
+            else
                 w->removeEventFilter(this);
+        }
     }
 
     // Whether the frames it was placed by are still those on the screen.
@@ -234,34 +315,18 @@ private:
                (onScreen(anchor_) || now.anchor == used_.anchor);
     }
 
-    void follow()
-    {
-        if (!following_)
-            return;
-        if (!anchor_ || since_.hasExpired(kFollowMs))
-            stopFollowing();
-        else if (!placedByNow())
-            dock();
-        else if (framed(true))
-            stopFollowing();
-    }
-
-    // Whether the anchor, every window of the row (or, without `hiddenToo`,
-    // every shown one) and every one it keeps clear of are on the screen
-    // with their frames. A window hidden at its docking is mostly shown
-    // just after it, so a row that has one follows on until it is.
-    bool framed(bool hiddenToo) const
+    // Whether the anchor, every shown window of the row and every one it
+    // keeps clear of are on the screen with their frames. A hidden window is
+    // not waited for: its showing starts the following again.
+    bool framed() const
     {
         if (!framedOnScreen(anchor_))
             return false;
-        const auto done = [hiddenToo](const QWidget* w) {
-            return !w || (w->isVisible() ? framedOnScreen(w) : !hiddenToo);
-        };
+        const auto done = [](const QWidget* w) { return !w || !w->isVisible() || framedOnScreen(w); };
         const std::vector<const QWidget*> clear = keptClearOf();
         return std::all_of(windows_.begin(), windows_.end(), [&](const QPointer<QWidget>& w) { return done(w); }) &&
                std::all_of(clear.begin(), clear.end(), done);
     }
-
     // The shown windows of the rows docked beside the same anchor before this
     // one and still open (their first window shown), none of this row's. A
     // window left open when its row's first was closed (the pad after the
@@ -317,16 +382,27 @@ private:
         }
     }
 
-    QPointer<const QWidget> anchor_;
+    QPointer<QWidget> anchor_;
     std::vector<QPointer<QWidget>> windows_;
     Placement place_;
     int spacing_;
     bool keepsClear_;
+    std::vector<QObject*> unshown_;  // compared, never dereferenced
+    bool watching_ = false;
     bool following_ = false;
-    QTimer look_;
-    QElapsedTimer since_;
+    QTimer bound_{this};
     Basis used_;
 };
+
+void Follower::look()
+{
+    queued_ = false;
+    // In docking order, so a row settles before the rows that keep clear of it.
+    const std::vector<QPointer<Dock>> docks = g_docks;
+    for (const QPointer<Dock>& row : docks)
+        if (row)
+            row->follow();
+}
 
 Dock* dockOf(const QWidget* window)
 {
@@ -338,7 +414,7 @@ Dock* dockOf(const QWidget* window)
     return nullptr;
 }
 
-void dock(const QWidget* anchor, Placement place, const std::vector<QWidget*>& windows, int spacing, bool keepsClear)
+void dock(QWidget* anchor, Placement place, const std::vector<QWidget*>& windows, int spacing, bool keepsClear)
 {
     std::vector<QWidget*> row;
     std::copy_if(windows.begin(), windows.end(), std::back_inserter(row), [](QWidget* w) { return w != nullptr; });
@@ -360,7 +436,7 @@ void placeOnScreen(QWidget* window, QPoint wanted, const QWidget* anchor)
     putFrameAt(window, at, margins);
 }
 
-void dockBeside(const QWidget* anchor, int gap, const std::vector<QWidget*>& windows, int spacing)
+void dockBeside(QWidget* anchor, int gap, const std::vector<QWidget*>& windows, int spacing)
 {
     dock(anchor,
          [gap](const QRect& a, const QSize& row, const QRect& area, const std::vector<QRect>& taken) {
@@ -369,7 +445,7 @@ void dockBeside(const QWidget* anchor, int gap, const std::vector<QWidget*>& win
          windows, spacing, true);
 }
 
-void centreOn(QWidget* window, const QWidget* anchor)
+void centreOn(QWidget* window, QWidget* anchor)
 {
     dock(anchor,
          [](const QRect& a, const QSize& frame, const QRect& area, const std::vector<QRect>&) {

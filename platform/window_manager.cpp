@@ -1,5 +1,6 @@
 #include "platform/window_manager.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -106,6 +107,34 @@ bool placeIsCurrent(const QWidget* window)
     return onDisplay == native->geometry().topLeft();
 #else
     return true;
+#endif
+}
+
+bool windowManagerEvent(const QByteArray& type, void* message)
+{
+#if QT_CONFIG(xcb)
+    if (type != "xcb_generic_event_t" || !message)
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    switch (event->response_type & 0x7f) {
+    case XCB_REPARENT_NOTIFY:
+    case XCB_CONFIGURE_NOTIFY:
+    case XCB_MAP_NOTIFY:
+    case XCB_EXPOSE:
+        return true;
+    case XCB_PROPERTY_NOTIFY: {
+        static constexpr char kExtents[] = "_NET_FRAME_EXTENTS";
+        static const xcb_atom_t extents = connection() ? atomNamed(connection(), kExtents, sizeof kExtents - 1)
+                                                       : xcb_atom_t{XCB_ATOM_NONE};
+        return reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == extents;
+    }
+    default:
+        return false;
+    }
+#else
+    (void)type;
+    (void)message;
+    return false;
 #endif
 }
 

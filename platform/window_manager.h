@@ -5,6 +5,8 @@
 
 #include <QtGui/qwindowdefs.h>
 
+class QByteArray;
+
 #include <vector>
 
 class QWidget;
@@ -26,6 +28,12 @@ int stackingPlace(const QWidget* window);
 // the toolkit's queue while the frame it put around the window is known.
 // True where the display is not X11 or gives no answer.
 bool placeIsCurrent(const QWidget* window);
+
+// Whether a native event of the toolkit's (`type` and `message` as its
+// native event filters get them) is one by which the window manager frames,
+// places, maps or exposes a window: the toolkit learns a frame from such an
+// event without an event of its own. False where the display is not X11.
+bool windowManagerEvent(const QByteArray& type, void* message);
 
 // Tells the window manager that `window`, already on the screen, belongs to
 // `owner` and stands above it: the toolkit tells it only when it maps a

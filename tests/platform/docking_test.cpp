@@ -4,6 +4,7 @@
 
 #include "platform/docking.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
@@ -167,6 +168,37 @@ TEST_F(SmallScreen, AWindowPushedToTheRightEdgeHasItsFrameOnTheScreen)
     platform::dockBeside(&main, 20, {&device});
     showAll({&main, &device});
     EXPECT_EQ(device.frameGeometry().right(), area.right());
+}
+
+// The timers `window` and everything it holds have running, by interval.
+std::vector<int> runningTimers(const QWidget& window)
+{
+    std::vector<int> intervals;
+    QList<QObject*> objects = window.findChildren<QObject*>();
+    objects.push_back(const_cast<QWidget*>(&window));
+    for (QObject* o : objects)
+        for (const QAbstractEventDispatcher::TimerInfo& t : QAbstractEventDispatcher::instance()->registeredTimers(o))
+            intervals.push_back(t.interval);
+    return intervals;
+}
+
+// The device window is docked at the main window's first activation and
+// mostly never shown: its docking, settled once the main window is, waits
+// for nothing and wakes the program by no poll while it lasts.
+TEST_F(SmallScreen, ADockingWaitsForNoHiddenWindowAndPollsNothing)
+{
+    QWidget main, device;
+    main.resize(440, 330);
+    device.resize(330, 220);
+    main.move(area.x() + 600, area.y());
+    showAll({&main});
+    platform::dockBeside(&main, 20, {&device});
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !platform::dockPending(&device); }));
+    for (const int ms : runningTimers(device))
+        EXPECT_GE(ms, 1000) << "a timer that looks again and again";
+    // Shown later, it opens where it was docked.
+    showAll({&device});
+    EXPECT_EQ(device.frameGeometry().right() + 1 + 20, main.frameGeometry().left());
 }
 
 // A dialog opened again opens where it was, not where the toolkit would

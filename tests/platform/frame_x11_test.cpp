@@ -157,4 +157,21 @@ TEST_F(ShownDialog, AMoveNotYetReportedLeavesItUnsettled)
     EXPECT_EQ(dialog.frameGeometry(), QRect(299, 130, 262, 137));
 }
 
+// A window docked beside the dialog before the window manager framed it
+// follows the frame the dialog gets where it stands: no move, and no event
+// of the toolkit's own, tells of it.
+TEST_F(ShownDialog, AWindowDockedBesideItFollowsTheFrameItGetsWhereItStands)
+{
+    QWidget docked;
+    docked.resize(100, 80);
+    platform::dockBeside(&dialog, 20, {&docked});
+    docked.show();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return exposed(docked); }));
+    ASSERT_EQ(docked.geometry().left(), 200 + 260 + 20);
+    framed();
+    // Its own frame, not yet known, taken to be like the dialog's.
+    EXPECT_TRUE(testing_support::waitUntil([&] { return docked.geometry().left() == 200 + 260 + 1 + 20 + 1; }))
+        << "still beside the unframed dialog, at " << docked.geometry().left();
+}
+
 }  // namespace
