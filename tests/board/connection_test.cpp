@@ -50,6 +50,19 @@ protected:
         ASSERT_TRUE(waitUntil([] { return platform::pendingUiCalls() == 0; }));
     }
 
+    // Every report the board sent before it stopped has been decoded. An
+    // empty hand-off queue alone does not say so: a reader kept from running
+    // may not have read the last reports yet, and hands them over later. Once
+    // none is left to read, the read after the one that took the last has
+    // returned only after that report's hand-off was queued.
+    void drainReports()
+    {
+        ASSERT_TRUE(waitUntil([&] { return node->unreadInputs() == 0; }));
+        const int reads = node->readsDone();
+        ASSERT_TRUE(waitUntil([&] { return node->readsDone() > reads; }));
+        drainHandOffs();
+    }
+
     std::shared_ptr<SimBoardInterface> otherNode;
 };
 
@@ -147,7 +160,7 @@ TEST_P(Reconnecting, AKeyReleasedMeanwhileIsNotPressedAgainWhenTheBoardsFirstRep
         // The reader is handing over a frame with the key held when the
         // operator disconnects; it arrives after the disconnect.
         board.stop();
-        drainHandOffs();
+        drainReports();
         board.step();
         ASSERT_TRUE(waitUntil([] { return platform::pendingUiCalls() == 1; }, false));
         window->B_ConnectClick();
@@ -233,7 +246,7 @@ TEST_P(LeftBehind, APowerReplyOfTheFirstBoardDoesNotAnswerTheSecondBoardsRequest
 {
     other.silenceCode(0xF4);
     board.stop();
-    drainHandOffs();
+    drainReports();
     // A power reply nobody asked for (12000, well above the threshold).
     board.sendReport({0, 0xF0, 0, 0, 0, 0, 0x2E, 0xE0, 0xF4});
     if (GetParam() == Left::InTheMailbox)

@@ -290,10 +290,20 @@ start_openbox() {
     openbox --config-file "$work/rc.xml" > "$work/openbox.log" 2>&1 &
     wm_pid=$!
     i=0
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    until openbox_runs; do
         i=$((i + 1)); [ $i -le 1000 ] || fail "openbox did not start: $(cat "$work/openbox.log")$(display_state)"
         sleep 0.01
     done
+}
+# Whether the openbox just started manages the display: the root names its
+# process and its supporting window names itself, both set only once it has
+# taken over the mapping of windows. The root's properties outlive an openbox
+# ended before on the same display (the server does not reset), and a window
+# mapped before the new one took over keeps the place the program gave it.
+openbox_runs() {
+    [ "$(xprop -root _OPENBOX_PID 2>/dev/null | sed -n 's/.* = //p')" = "$wm_pid" ] || return 1
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
+    [ -n "$check" ] && xprop -id "$check" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id # $check\$"
 }
 stop_openbox() { kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; wm_pid=""; }
 

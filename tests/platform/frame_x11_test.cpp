@@ -87,6 +87,15 @@ public:
         sync();
     }
 
+    // Whether `window` stands on the root window, framed by no one.
+    bool unframed(xcb_window_t window)
+    {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr);
+        const bool onRoot = tree && tree->parent == screen_->root;
+        std::free(tree);
+        return onRoot;
+    }
+
 private:
     xcb_atom_t atom(const char* name)
     {
@@ -114,7 +123,9 @@ struct ShownDialog : ::testing::Test {
         dialog.setGeometry(200, 150, 260, 116);
         dialog.show();
         ASSERT_TRUE(testing_support::waitUntil([&] { return exposed(dialog); }));
-        ASSERT_EQ(dialog.frameGeometry(), dialog.geometry()) << "framed before the window manager framed it";
+        ASSERT_EQ(dialog.frameGeometry(), dialog.geometry())
+            << "framed before the window manager framed it"
+            << (manager.unframed(window()) ? "" : ", by another client of the display");
     }
     // Frames it where it stands, once the toolkit's window has seen the frame.
     xcb_window_t framed()

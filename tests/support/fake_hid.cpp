@@ -60,6 +60,16 @@ void FakeHidInterface::replug()
     plugged_.store(true);
 }
 
+std::size_t FakeHidInterface::unreadInputs() const
+{
+    std::lock_guard lock(m_);
+    std::size_t n = 0;
+    for (const auto& q : queues_)
+        if (q->read)
+            n += q->inputs.size();
+    return n;
+}
+
 int FakeHidInterface::readsDone() const
 {
     std::lock_guard lock(m_);

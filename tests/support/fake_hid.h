@@ -75,6 +75,9 @@ public:
     // For each handle closed after it wrote, its last report written whole,
     // in the order they closed: what the device was told last by each.
     std::vector<Report> lastWritesOfClosedHandles() const;
+    // Reports queued for handles that have been read from and not yet taken
+    // by a read: what a reader has still to read.
+    std::size_t unreadInputs() const;
     // Reads that have returned, and the thread of the last one.
     int readsDone() const;
     pthread_t lastReader() const;
