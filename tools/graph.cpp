@@ -191,7 +191,7 @@ TForm2::TForm2(QWidget* parent) : QMainWindow(parent), readPositions(boardPositi
     Timer1 = new platform::DisplayTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(kTickMs);
-    connect(Timer1, &platform::DisplayTimer::timeout, this, [this] { Timer1Timer(); });
+    Timer1->callOnTimeout<&TForm2::Timer1Timer>(this);
     Timer1->start();
     platform::onFormActivate(this, [this] { FormActivate(); });
 }
