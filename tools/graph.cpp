@@ -112,10 +112,15 @@ void TPaintBox::drawPending()
         pending_.clear();
         return;
     }
+    if (pensOf_ != colour_) {
+        for (const Curve c : {graph_plot::IncHor, graph_plot::AbsHor, graph_plot::IncVert, graph_plot::AbsVert})
+            pens_[c] = QPen(colour_(c), 2);
+        pensOf_ = colour_;
+    }
     QPainter p(&canvas_);
     QRect dirty;
     for (const graph_plot::Segment& s : pending_) {
-        p.setPen(QPen(colour_(s.curve), 2));
+        p.setPen(pens_[s.curve]);
         p.drawLine(s.x0, s.y0, s.x1, s.y1);
         dirty |= QRect(QPoint(s.x0, s.y0), QPoint(s.x1, s.y1)).normalized();
     }

@@ -8,8 +8,10 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPen>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <span>
 #include <vector>
@@ -45,6 +47,9 @@ private:
     QImage canvas_;
     std::vector<graph_plot::Segment> pending_;  // since the last erase, while hidden
     QColor (*colour_)(graph_plot::Curve) = nullptr;
+    // Each curve's pen, made once for its colour rather than at every column.
+    std::array<QPen, 4> pens_;
+    QColor (*pensOf_)(graph_plot::Curve) = nullptr;
 };
 
 class TForm2 final : public QMainWindow {
