@@ -42,7 +42,7 @@ protected:
 
 private:
     void fitCanvas();
-    // Draws what was kept, with one painter.
+    // Draws what was kept, with one painter, or none where every step is flat.
     void drawPending();
     QImage canvas_;
     std::vector<graph_plot::Segment> pending_;  // since the last erase, while hidden
@@ -50,6 +50,7 @@ private:
     // Each curve's pen, made once for its colour rather than at every column.
     std::array<QPen, 4> pens_;
     QColor (*pensOf_)(graph_plot::Curve) = nullptr;
+    bool opaque_ = false;  // every pen: a pixel it draws is its colour alone
 };
 
 class TForm2 final : public QMainWindow {
