@@ -65,7 +65,7 @@ TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_Op
 const QImage& TPaintBox::canvas()
 {
     fitCanvas();
-    drawPending();
+    update(drawPending());
     return canvas_;
 }
 
@@ -102,18 +102,21 @@ void TPaintBox::lines(std::span<const graph_plot::Segment> segments, QColor (*co
     if (pending_.capacity() < most)
         pending_.reserve(most);
     pending_.insert(pending_.end(), segments.begin(), segments.end());
+    // Copied to the screen now, within the tick: an update for later would
+    // cost the event loop another round for each column.
     if (isVisible())
-        drawPending();
+        if (const QRect dirty = drawPending(); !dirty.isEmpty())
+            repaint(dirty);
 }
 
-void TPaintBox::drawPending()
+QRect TPaintBox::drawPending()
 {
     if (pending_.empty())
-        return;
+        return {};
     fitCanvas();
     if (canvas_.isNull()) {
         pending_.clear();
-        return;
+        return {};
     }
     if (pensOf_ != colour_) {
         opaque_ = true;
@@ -147,13 +150,13 @@ void TPaintBox::drawPending()
     }
     pending_.clear();
     // Only the columns drawn are copied to the screen again, the pen's width around them.
-    update(dirty.adjusted(-2, -2, 2, 2));
+    return dirty.adjusted(-2, -2, 2, 2);
 }
 
 void TPaintBox::paintEvent(QPaintEvent*)
 {
     fitCanvas();
-    drawPending();
+    update(drawPending());
     QPainter p(this);
     p.drawImage(0, 0, canvas_);
 }

@@ -42,8 +42,9 @@ protected:
 
 private:
     void fitCanvas();
-    // Draws what was kept, with one painter, or none where every step is flat.
-    void drawPending();
+    // Draws what was kept, with one painter, or none where every step is
+    // flat; the area it drew on, to be copied to the screen.
+    QRect drawPending();
     QImage canvas_;
     std::vector<graph_plot::Segment> pending_;  // since the last erase, while hidden
     QColor (*colour_)(graph_plot::Curve) = nullptr;
