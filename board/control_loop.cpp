@@ -265,11 +265,14 @@ void ControlLoop::work()
 {
     followConnection();
     configurationSave();
-    handshakes();
+    if (handshaking())
+        handshakes();
     watchdog();
-    clockRead();
-    timeBaseExchange();
-    clockSync();
+    if (syncing()) {
+        clockRead();
+        timeBaseExchange();
+        clockSync();
+    }
     CONTROL_STATE = NEXT_CONTROL_STATE.load();
     position();
     motion();
@@ -340,6 +343,15 @@ void ControlLoop::configurationSave()
     pause(10);
     SAVE_CONF = false;
 }
+
+// Every flag a step below starts from; a step finds nothing to do without one.
+bool ControlLoop::handshaking() const
+{
+    return GET_POWER.load() || GET_CONFIGURED.load() || SETUP_COMMAND.load() == INIT_CMD || GET_INIT.load() ||
+           SET_ENC_ALIGN.load() || setupInfo_ || raGear_ || deGear_ || SET_ENC_VAL.load() || setupStart_;
+}
+
+bool ControlLoop::syncing() const { return getTime_ || setTimeOffset_ || SET_TIME_SYNC.load(); }
 
 void ControlLoop::handshakes()
 {

@@ -69,6 +69,10 @@ private:
     void followConnection();
     void endExchanges();
     void configurationSave();
+    // Whether any handshake or the clock sync is under way: an idle cycle
+    // looks once rather than calling every step to find nothing to do.
+    bool handshaking() const;
+    bool syncing() const;
     void handshakes();
     void powerBlock();
     void configurationBlock();

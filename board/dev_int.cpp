@@ -141,7 +141,7 @@ Tdev_int::Tdev_int(QWidget* parent)
 
     QObject::connect(B_Connect, &QPushButton::clicked, this, [this] { B_ConnectClick(); });
     QObject::connect(Button1, &QPushButton::clicked, this, [this] { HidDevices1DeviceChange(); });
-    QObject::connect(Timer1, &platform::DisplayTimer::timeout, this, [this] { Timer1Timer(); });
+    Timer1->callOnTimeout<&Tdev_int::Timer1Timer>(this);
     platform::onFormActivate(this, [this] { FormActivate(); });
 
     HidDevice1->SETHIDDEVICES(HidDevices1);

@@ -86,7 +86,9 @@ void SEND_CTRL(std::int16_t HOR, std::int16_t VERT, std::int16_t digio, Connecti
 {
     AN_MOT_R = HOR;
     AN_MOT_D = VERT;
-    writeGated(MOTION_FRAME(HOR, VERT, digio), builtFor);
+    // Built only for a board: the dummy device takes nothing.
+    if (!DUMMY_SELECT.load())
+        write(MOTION_FRAME(HOR, VERT, digio), builtFor);
 }
 
 void SEND_CONF(const Frame& DATA, Connection builtFor) { writeGated(DATA, builtFor); }

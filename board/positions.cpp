@@ -34,6 +34,31 @@ std::string numberText(double v)
 // Rounds a value already wrapped into [0, kTurn] to the nearest integer, halves to even.
 std::int32_t wholeArcsec(double v) { return static_cast<std::int32_t>(std::nearbyint(v)); }
 
+// What the positions are read with. The graph reads them ten times a second
+// even while hidden; the store is searched by name only after it changed.
+struct Reading {
+    std::uint64_t changes = 0;
+    bool known = false;
+    std::int32_t raResolution = 0, decResolution = 0;
+    double raCal = 0.0, decCal = 0.0;
+};
+
+const Reading& reading()
+{
+    thread_local Reading r;
+    // Taken before the values: a change meanwhile makes the next read look again.
+    const std::uint64_t changes = PARAM_CHANGES();
+    if (!r.known || r.changes != changes) {
+        r.raResolution = GET_IPARAM(param::RA_resolution);
+        r.decResolution = GET_IPARAM(param::Dec_resolution);
+        r.raCal = GET_FPARAM(param::RA_CAL);
+        r.decCal = GET_FPARAM(param::DEC_CAL);
+        r.changes = changes;
+        r.known = true;
+    }
+    return r;
+}
+
 }  // namespace
 
 double NORMPOS(std::int32_t ABSPOS, std::int32_t RESOLUTION)
@@ -47,8 +72,9 @@ void READPOS(double& RA, double& DE)
     if (!POS_RECEIVED.load())
         return;
     const AxisCounts c = TEL_POS.load();
-    RA = CHECKBOUND(NORMPOS(c.RA, GET_IPARAM(param::RA_resolution)), 0, kTurn);
-    DE = CHECKBOUND(NORMPOS(c.DEC, GET_IPARAM(param::Dec_resolution)), -kHalfTurn, kHalfTurn);
+    const Reading& r = reading();
+    RA = CHECKBOUND(NORMPOS(c.RA, r.raResolution), 0, kTurn);
+    DE = CHECKBOUND(NORMPOS(c.DEC, r.decResolution), -kHalfTurn, kHalfTurn);
 }
 
 void READHWPOS(std::int32_t& HOR, std::int32_t& VERT)
@@ -60,11 +86,12 @@ void READHWPOS(std::int32_t& HOR, std::int32_t& VERT)
 
 void RAWPOS(std::int32_t& HOR, std::int32_t& VERT, bool INCR)
 {
-    const double offRa = INCR ? 0.0 : GET_FPARAM(param::RA_CAL);
-    const double offDe = INCR ? 0.0 : GET_FPARAM(param::DEC_CAL);
+    const Reading& r = reading();
+    const double offRa = INCR ? 0.0 : r.raCal;
+    const double offDe = INCR ? 0.0 : r.decCal;
     const AxisCounts c = INCR ? TEL_INC_POS.load() : TEL_POS.load();
-    const double h = std::nearbyint(NORMPOS(c.RA, GET_IPARAM(param::RA_resolution)) + offRa);
-    const double v = std::nearbyint(NORMPOS(c.DEC, GET_IPARAM(param::Dec_resolution)) + offDe);
+    const double h = std::nearbyint(NORMPOS(c.RA, r.raResolution) + offRa);
+    const double v = std::nearbyint(NORMPOS(c.DEC, r.decResolution) + offDe);
     // Rounding can reach a whole turn, which wraps to 0.
     HOR = wholeArcsec(CHECKBOUND(h, 0, kTurn));
     VERT = wholeArcsec(CHECKBOUND(v, 0, kTurn));
@@ -105,8 +132,11 @@ void SET_INC_CAL(double /*RA*/, double /*DE*/) {}
 
 std::int32_t MOVE(double DRA, double DDEC, Connection builtFor)
 {
-    // Non-finite speeds stop the axis rather than reach a cast.
+    // Non-finite speeds stop the axis rather than reach a cast. A mount at
+    // rest, as it mostly is, is told so without the arithmetic.
     const auto speed = [](double s) {
+        if (s == 0.0)
+            return std::int16_t{0};
         if (!std::isfinite(s))
             return std::int16_t{0};
         return static_cast<std::int16_t>(std::nearbyint(RANGEVAL(s, -10000, 10000)));

@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <mutex>
@@ -12,6 +13,10 @@ namespace {
 
 std::mutex g_mutex;
 std::vector<PARAM_T> g_list;
+// Counted under the lock, after the change it counts.
+std::atomic<std::uint64_t> g_changes{0};
+
+void changed() { g_changes.fetch_add(1, std::memory_order_release); }
 
 std::string cut(std::string_view s) { return text::cutUtf8(s, PARAM_TEXT_MAX); }
 
@@ -57,6 +62,7 @@ void storeValue(PARAM_T& p, std::string_view value)
         return;
     p.VALUE = std::move(v);
     p.MODIFIED = true;
+    changed();
 }
 
 int digitValue(char c)
@@ -205,6 +211,7 @@ void PARAM_ADD(std::string_view NAME, std::string_view VALUE, std::string_view S
     p->POS_VAL = cut(POS_VAL);
     p->UNITS = cut(UNITS);
     p->MODIFIED = true;
+    changed();
 }
 
 std::int32_t GET_PARAM_INDEX(std::string_view NAME)
@@ -344,6 +351,7 @@ void PARAM_COMMIT(std::int32_t index, std::string_view VALUE, bool MARK_MODIFIED
     p.VALUE = cut(VALUE);
     if (MARK_MODIFIED)
         p.MODIFIED = true;
+    changed();
 }
 
 bool PARAM_LOAD_VALUE(std::string_view NAME, std::string_view VALUE)
@@ -354,6 +362,7 @@ bool PARAM_LOAD_VALUE(std::string_view NAME, std::string_view VALUE)
         return false;
     p->VALUE = cut(VALUE);
     p->MODIFIED = true;
+    changed();
     return true;
 }
 
@@ -361,4 +370,7 @@ void PARAM_CLEAR()
 {
     std::lock_guard lock(g_mutex);
     g_list.clear();
+    changed();
 }
+
+std::uint64_t PARAM_CHANGES() { return g_changes.load(std::memory_order_acquire); }

@@ -62,6 +62,9 @@ void PARAM_COMMIT(std::int32_t index, std::string_view VALUE, bool MARK_MODIFIED
 bool PARAM_LOAD_VALUE(std::string_view NAME, std::string_view VALUE);
 // Empties the store (program end; tests).
 void PARAM_CLEAR();
+// Grows with every change to the store: a value read while it stayed the
+// same is still the store's.
+std::uint64_t PARAM_CHANGES();
 
 // The conversions the getters use, for callers that hold a text already.
 namespace param_text {

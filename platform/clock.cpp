@@ -6,6 +6,7 @@
 #include <QTimeZone>
 
 #include <chrono>
+#include <ctime>
 #include <mutex>
 
 namespace platform {
@@ -14,6 +15,8 @@ namespace {
 // The local zone's offset is looked up once a second at most, and anew at
 // the zone's next transition: the library's own lookup checks the zone file
 // at each call, which the control loop would do a few hundred times a second.
+// Each thread keeps its own copy of the last lookup, so a reading within the
+// span takes no lock and reads no second clock.
 class ZoneCache {
 public:
     struct Zone {
@@ -23,6 +26,23 @@ public:
 
     Zone at(UtcMs utc)
     {
+        // Constant-initialised: no guard to pass on each reading.
+        thread_local Span seen;
+        if (seen.known && utc >= seen.from && utc < seen.until)
+            return seen.zone;
+        return lookUp(utc, seen);
+    }
+
+private:
+    // A zone that holds from `from` until just before `until`.
+    struct Span {
+        UtcMs from{}, until{};
+        Zone zone;
+        bool known = false;
+    };
+
+    Zone lookUp(UtcMs utc, Span& seen)
+    {
         using namespace std::chrono;
         const auto checkedNow = steady_clock::now();
         std::lock_guard lock(mutex_);
@@ -30,31 +50,38 @@ public:
             return zone_;
         // A clock set back or forth leaves the span, and a zone changed by
         // the operator is seen within the second.
-        if (known_ && utc >= from_ && utc < until_ && checkedNow - checked_ < seconds(1))
-            return zone_;
-        const QDateTime dt = QDateTime::fromMSecsSinceEpoch(utc.time_since_epoch().count());
-        zone_.offsetSeconds = dt.offsetFromUtc();
-        zone_.daylightSaving = dt.isDaylightTime();
-        from_ = utc;
-        until_ = UtcMs::max();
-        const QTimeZone tz = QTimeZone::systemTimeZone();
-        if (tz.hasTransitions()) {
-            const QTimeZone::OffsetData next = tz.nextTransition(dt);
-            if (next.atUtc.isValid())
-                until_ = UtcMs(milliseconds(next.atUtc.toMSecsSinceEpoch()));
+        if (!(known_ && utc >= from_ && utc < until_ && checkedNow - checked_ < seconds(1))) {
+            const QDateTime dt = QDateTime::fromMSecsSinceEpoch(utc.time_since_epoch().count());
+            zone_.offsetSeconds = dt.offsetFromUtc();
+            zone_.daylightSaving = dt.isDaylightTime();
+            from_ = utc;
+            until_ = UtcMs::max();
+            const QTimeZone tz = QTimeZone::systemTimeZone();
+            if (tz.hasTransitions()) {
+                const QTimeZone::OffsetData next = tz.nextTransition(dt);
+                if (next.atUtc.isValid())
+                    until_ = UtcMs(milliseconds(next.atUtc.toMSecsSinceEpoch()));
+            }
+            checked_ = checkedNow;
+            known_ = true;
+            // The toolkit's zone data are statics made by the lookup above.
+            // The process's exit destroys statics in the reverse order they
+            // were made, so this goes before them: from then on the last zone
+            // known is kept, and a thread still reading the clock at the end
+            // never looks into data already destroyed. A lookup under way
+            // finishes first.
+            static const DataEnd dataEnd{*this};
         }
-        checked_ = checkedNow;
-        known_ = true;
-        // The toolkit's zone data are statics made by the lookup above. The
-        // process's exit destroys statics in the reverse order they were
-        // made, so this goes before them: from then on the last zone known is
-        // kept, and a thread still reading the clock at the end never looks
-        // into data already destroyed. A lookup under way finishes first.
-        static const DataEnd dataEnd{*this};
+        // The thread's copy lasts as long as the check does, counted on the
+        // local clock from this reading.
+        const auto left = duration_cast<milliseconds>(seconds(1) - (checkedNow - checked_));
+        seen.from = from_;
+        seen.until = utc < until_ - left ? utc + left : until_;
+        seen.zone = zone_;
+        seen.known = true;
         return zone_;
     }
 
-private:
     struct DataEnd {
         ZoneCache& cache;
         ~DataEnd()
@@ -74,16 +101,22 @@ private:
 
 ZoneCache g_zone;
 
+// The clocks the standard library reads, read directly: the loop reads
+// them a few times each cycle.
 class RealClock final : public Clock {
 public:
     LocalTime now() const override
     {
-        return localTimeAt(std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()));
+        timespec t{};
+        clock_gettime(CLOCK_REALTIME, &t);
+        return localTimeAt(UtcMs(std::chrono::milliseconds(std::int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000)));
     }
 
     std::chrono::nanoseconds monotonic() const override
     {
-        return std::chrono::steady_clock::now().time_since_epoch();
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
     }
 };
 

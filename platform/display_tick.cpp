@@ -1,8 +1,9 @@
 #include "platform/display_tick.h"
 
 #include <QCoreApplication>
+#include <QMetaMethod>
 #include <QPointer>
-#include <QTimer>
+#include <QTimerEvent>
 
 #include <algorithm>
 
@@ -25,21 +26,24 @@ DisplayTick& DisplayTick::instance()
     return *tick;
 }
 
-DisplayTick::DisplayTick(QObject* parent) : QObject(parent), timer_(new QTimer(this))
-{
-    timer_->setTimerType(Qt::PreciseTimer);
-    timer_->setInterval(kDisplayTickMs);
-    connect(timer_, &QTimer::timeout, this, [this] { tick(); });
-}
+DisplayTick::DisplayTick(QObject* parent) : QObject(parent) {}
 
-bool DisplayTick::running() const { return timer_->isActive(); }
+bool DisplayTick::running() const { return timer_.isActive(); }
+
+void DisplayTick::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == timer_.timerId())
+        tick();
+    else
+        QObject::timerEvent(event);
+}
 
 void DisplayTick::add(DisplayTimer* t)
 {
     if (std::find(timers_.begin(), timers_.end(), t) == timers_.end())
         timers_.push_back(t);
-    if (!timer_->isActive())
-        timer_->start();
+    if (!timer_.isActive())
+        timer_.start(kDisplayTickMs, Qt::PreciseTimer, this);
 }
 
 void DisplayTick::remove(DisplayTimer* t)
@@ -65,7 +69,7 @@ void DisplayTick::stopWhenIdle()
         holes_ = false;
     }
     if (timers_.empty())
-        timer_->stop();
+        timer_.stop();
 }
 
 void DisplayTick::tick()
@@ -85,7 +89,15 @@ void DisplayTick::tick()
         if (!t || !t->due_)
             continue;
         t->due_ = false;
-        emit t->timeout();
+        if (void (*call)(void*) = t->call_) {
+            // The call may stop or destroy the timer: it is looked at again
+            // only through the list, where that leaves a null.
+            call(t->receiver_);
+            if (timers_[i] != t)
+                continue;
+        }
+        if (t->heard_)
+            emit t->timeout();
     }
     --depth_;
     stopWhenIdle();
@@ -94,6 +106,12 @@ void DisplayTick::tick()
 DisplayTimer::DisplayTimer(QObject* parent) : QObject(parent) {}
 
 DisplayTimer::~DisplayTimer() { stop(); }
+
+void DisplayTimer::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&DisplayTimer::timeout))
+        heard_ = true;
+}
 
 void DisplayTimer::setInterval(int ms)
 {

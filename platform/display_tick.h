@@ -4,11 +4,10 @@
 // thread. They fall due in the same wake and cannot drift apart, however late
 // a wake comes: a late tick moves all of them alike.
 
+#include <QBasicTimer>
 #include <QObject>
 
 #include <vector>
-
-class QTimer;
 
 namespace platform {
 
@@ -29,11 +28,29 @@ public:
     void stop();
     bool isActive() const { return active_; }
 
+    // Calls receiver->*Member at each timeout, straight from the tick, before
+    // the signal goes out: a window's timer costs no signal dispatch a
+    // hundred times a second. The receiver must outlive the timer, as its
+    // parent does. The call may stop or destroy the timer (and the
+    // receiver); a timer it stopped sends no signal for that tick.
+    template <auto Member, class Receiver>
+    void callOnTimeout(Receiver* receiver)
+    {
+        receiver_ = receiver;
+        call_ = [](void* r) { (static_cast<Receiver*>(r)->*Member)(); };
+    }
+
 signals:
     void timeout();
 
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+
 private:
     friend class DisplayTick;
+    bool heard_ = false;  // the signal has had a receiver: only then is it sent
+    void* receiver_ = nullptr;
+    void (*call_)(void*) = nullptr;
     int ticks_ = 1;
     int left_ = 1;
     bool active_ = false;
@@ -50,6 +67,9 @@ public:
     void tick();
     bool running() const;
 
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
 private:
     explicit DisplayTick(QObject* parent);
     friend class DisplayTimer;
@@ -58,7 +78,7 @@ private:
     // Outside a tick: the list closes its holes, and the tick stops with no timer left.
     void stopWhenIdle();
 
-    QTimer* timer_;
+    QBasicTimer timer_;  // a timer event, without a signal to dispatch
     // A timer stopped during a tick leaves a null in its place until the
     // tick ends, so the tick's walk over the list stays valid without a copy.
     std::vector<DisplayTimer*> timers_;

@@ -2,7 +2,9 @@
 
 #include <QSocketNotifier>
 
+#include <dirent.h>
 #include <libudev.h>
+#include <sys/stat.h>
 
 namespace platform {
 namespace {
@@ -69,7 +71,7 @@ PollingChangeWatch::PollingChangeWatch(std::function<std::set<std::string>()> li
     : listPaths_(std::move(listPaths)), onChange_(std::move(onChange)), paths_(listPaths_())
 {
     timer_.setInterval(intervalMs);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+    timer_.callOnTimeout<&PollingChangeWatch::poll>(this);
     timer_.start();
 }
 
@@ -80,6 +82,26 @@ void PollingChangeWatch::poll()
         return;
     paths_ = std::move(now);
     onChange_();
+}
+
+std::set<std::string> hidrawNodes(const std::string& classDir, const std::string& devDir)
+{
+    std::set<std::string> nodes;
+    DIR* dir = ::opendir(classDir.c_str());
+    if (!dir)
+        return nodes;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        std::string node = devDir + '/';
+        node += name;
+        struct stat st {};
+        const auto inode = ::stat(node.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_ino) : 0;
+        nodes.insert(std::move(node) + '\n' + std::to_string(inode));
+    }
+    ::closedir(dir);
+    return nodes;
 }
 
 std::unique_ptr<DeviceChangeWatch> makeDeviceChangeWatch(std::function<std::set<std::string>()> listPaths,

@@ -141,14 +141,7 @@ public:
     std::unique_ptr<DeviceChangeWatch> watchChanges(std::function<void()> onChange) override
     {
         // A node back under its old name between two looks counts as a change.
-        auto listPaths = [this] {
-            std::set<std::string> nodes;
-            if (auto list = enumerate())
-                for (auto& i : *list)
-                    nodes.insert(std::move(i.path) + '\n' + std::to_string(i.instance));
-            return nodes;
-        };
-        return makeDeviceChangeWatch(listPaths, std::move(onChange));
+        return makeDeviceChangeWatch([] { return hidrawNodes("/sys/class/hidraw", "/dev"); }, std::move(onChange));
     }
 
 private:

@@ -80,7 +80,16 @@ void stopByDefault(int signal)
     sigaction(signal, &ours, nullptr);
 }
 
-pid_t thisThread() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+// The loop asks at every cycle; a thread's id never changes, so the system
+// is asked once a thread. Constant-initialised and of the initial-exec
+// model, the thread-local is safe to read in a signal handler.
+pid_t thisThread()
+{
+    [[gnu::tls_model("initial-exec")]] static thread_local pid_t id = 0;
+    if (id == 0)
+        id = static_cast<pid_t>(::syscall(SYS_gettid));
+    return id;
+}
 
 std::int64_t monotonicNs()
 {

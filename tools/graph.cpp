@@ -53,6 +53,9 @@ graph_plot::Positions boardPositions()
     return p;
 }
 
+// A step of one column at one height: every curve of a mount at rest.
+bool flatStep(const graph_plot::Segment& s) { return s.y0 == s.y1 && s.x1 == s.x0 + 1; }
+
 }  // namespace
 
 // --- The plot area ---------------------------------------------------------------
@@ -62,7 +65,7 @@ TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_Op
 const QImage& TPaintBox::canvas()
 {
     fitCanvas();
-    drawPending();
+    update(drawPending());
     return canvas_;
 }
 
@@ -99,35 +102,61 @@ void TPaintBox::lines(std::span<const graph_plot::Segment> segments, QColor (*co
     if (pending_.capacity() < most)
         pending_.reserve(most);
     pending_.insert(pending_.end(), segments.begin(), segments.end());
+    // Copied to the screen now, within the tick: an update for later would
+    // cost the event loop another round for each column.
     if (isVisible())
-        drawPending();
+        if (const QRect dirty = drawPending(); !dirty.isEmpty())
+            repaint(dirty);
 }
 
-void TPaintBox::drawPending()
+QRect TPaintBox::drawPending()
 {
     if (pending_.empty())
-        return;
+        return {};
     fitCanvas();
     if (canvas_.isNull()) {
         pending_.clear();
-        return;
+        return {};
     }
-    QPainter p(&canvas_);
+    if (pensOf_ != colour_) {
+        opaque_ = true;
+        for (const Curve c : {graph_plot::IncHor, graph_plot::AbsHor, graph_plot::IncVert, graph_plot::AbsVert}) {
+            pens_[c] = QPen(colour_(c), 2);
+            opaque_ = opaque_ && pens_[c].color().alpha() == 255;
+        }
+        pensOf_ = colour_;
+    }
     QRect dirty;
-    for (const graph_plot::Segment& s : pending_) {
-        p.setPen(QPen(colour_(s.curve), 2));
-        p.drawLine(s.x0, s.y0, s.x1, s.y1);
-        dirty |= QRect(QPoint(s.x0, s.y0), QPoint(s.x1, s.y1)).normalized();
+    if (opaque_ && std::all_of(pending_.begin(), pending_.end(), flatStep)) {
+        // The pen, 2 pixels wide with square ends, sets the three columns
+        // around a flat step in its row and the row above: set here without a
+        // painter, ten times a second while the mount stands still.
+        for (const graph_plot::Segment& s : pending_) {
+            const QRect pixels = QRect(s.x0 - 1, s.y0 - 1, 3, 2) & canvas_.rect();
+            const QRgb colour = pens_[s.curve].color().rgb();
+            for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+                QRgb* row = reinterpret_cast<QRgb*>(canvas_.scanLine(y));
+                std::fill(row + pixels.left(), row + pixels.right() + 1, colour);
+            }
+            dirty |= QRect(QPoint(s.x0, s.y0), QPoint(s.x1, s.y1));
+        }
+    } else {
+        QPainter p(&canvas_);
+        for (const graph_plot::Segment& s : pending_) {
+            p.setPen(pens_[s.curve]);
+            p.drawLine(s.x0, s.y0, s.x1, s.y1);
+            dirty |= QRect(QPoint(s.x0, s.y0), QPoint(s.x1, s.y1)).normalized();
+        }
     }
     pending_.clear();
     // Only the columns drawn are copied to the screen again, the pen's width around them.
-    update(dirty.adjusted(-2, -2, 2, 2));
+    return dirty.adjusted(-2, -2, 2, 2);
 }
 
 void TPaintBox::paintEvent(QPaintEvent*)
 {
     fitCanvas();
-    drawPending();
+    update(drawPending());
     QPainter p(this);
     p.drawImage(0, 0, canvas_);
 }
@@ -191,7 +220,7 @@ TForm2::TForm2(QWidget* parent) : QMainWindow(parent), readPositions(boardPositi
     Timer1 = new platform::DisplayTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(kTickMs);
-    connect(Timer1, &platform::DisplayTimer::timeout, this, [this] { Timer1Timer(); });
+    Timer1->callOnTimeout<&TForm2::Timer1Timer>(this);
     Timer1->start();
     platform::onFormActivate(this, [this] { FormActivate(); });
 }

@@ -8,8 +8,10 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPen>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <span>
 #include <vector>
@@ -40,11 +42,16 @@ protected:
 
 private:
     void fitCanvas();
-    // Draws what was kept, with one painter.
-    void drawPending();
+    // Draws what was kept, with one painter, or none where every step is
+    // flat; the area it drew on, to be copied to the screen.
+    QRect drawPending();
     QImage canvas_;
     std::vector<graph_plot::Segment> pending_;  // since the last erase, while hidden
     QColor (*colour_)(graph_plot::Curve) = nullptr;
+    // Each curve's pen, made once for its colour rather than at every column.
+    std::array<QPen, 4> pens_;
+    QColor (*pensOf_)(graph_plot::Curve) = nullptr;
+    bool opaque_ = false;  // every pen: a pixel it draws is its colour alone
 };
 
 class TForm2 final : public QMainWindow {

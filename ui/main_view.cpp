@@ -129,7 +129,7 @@ TMain_View::TMain_View(QWidget* parent) : SignalReceiver<QWidget>(parent)
     siderial = new platform::DisplayTimer(this);
     siderial->setObjectName("siderial");
     siderial->setInterval(kTimerMs);
-    connect(siderial, &platform::DisplayTimer::timeout, this, [this] { siderialTimer(); });
+    siderial->callOnTimeout<&TMain_View::siderialTimer>(this);
     FormCreate();
     platform::onFormActivate(this, [this] { FormActivate(); });
 }

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -90,6 +91,25 @@ TEST_F(Positions, RawWholeArcsecondsRoundHalvesToEven)
     HAL::RAWPOS(h, v, true);
     EXPECT_EQ(h, 5062);
     EXPECT_EQ(v, 15188);
+}
+
+// The reads keep what they were read with only while the store stays as it was.
+TEST_F(Positions, AnOffsetChangedOnAnyThreadCountsAtTheNextRead)
+{
+    absolute(4194304, 4194304);
+    std::int32_t h = 0, v = 0;
+    HAL::RAWPOS(h, v, false);
+    EXPECT_EQ(h, 324000);
+    PARAM_ADD("RA_CAL", "100", "", "", "");
+    PARAM_ADD("DEC_CAL", "-200", "", "", "");
+    HAL::RAWPOS(h, v, false);
+    EXPECT_EQ(h, 324100);
+    EXPECT_EQ(v, 323800);
+    std::thread([] { SET_PARAM("RA_CAL", "7"); }).join();
+    HAL::RAWPOS(h, v, false);
+    EXPECT_EQ(h, 324007);
+    HAL::RAWPOS(h, v, true);
+    EXPECT_EQ(h, 0) << "the incremental counts carry no offset";
 }
 
 TEST_F(Positions, NoFrameYetLeavesTheCallersValues)

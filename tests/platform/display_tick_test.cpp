@@ -100,6 +100,51 @@ TEST(DisplayTick, AHandlerMayStopOrDestroyAnyTimerItsOwnIncluded)
     EXPECT_FALSE(DisplayTick::instance().running());
 }
 
+// A window's own timer: its call comes straight from the tick.
+struct Window : QObject {
+    Window(Log& into, char named) : log(into), name(named), timer(new DisplayTimer(this))
+    {
+        timer->callOnTimeout<&Window::tick>(this);
+    }
+    void tick()
+    {
+        log.fired.emplace_back(log.tick, name);
+        if (onTick)
+            onTick();
+    }
+    Log& log;
+    char name;
+    DisplayTimer* timer;
+    std::function<void()> onTick;
+};
+
+TEST(DisplayTick, AWindowsCallMayCloseTheWindowWithItsTimer)
+{
+    QObject owner;
+    Log log;
+    auto* window = new Window(log, 'w');
+    auto* other = new Window(log, 'o');
+    DisplayTimer* after = log.timer(10, 'a', &owner);
+    bool signalled = false;
+    QObject::connect(other->timer, &DisplayTimer::timeout, &owner, [&] { signalled = true; });
+    window->onTick = [&] {
+        if (log.tick == 2)
+            delete window;  // its timer with it
+    };
+    window->timer->start();
+    other->timer->setInterval(20);
+    other->timer->start();
+    after->start();
+    log.run(4);
+    EXPECT_EQ(log.ticksOf('w'), (std::vector<int>{1, 2}));
+    EXPECT_EQ(log.ticksOf('o'), (std::vector<int>{2, 4}));
+    EXPECT_TRUE(signalled) << "the signal still goes out after the call";
+    EXPECT_EQ(log.ticksOf('a'), (std::vector<int>{1, 2, 3, 4}));
+    after->stop();
+    delete other;
+    EXPECT_FALSE(DisplayTick::instance().running());
+}
+
 // Whatever a handler does to the list of timers, every other timer fires on
 // each of its ticks, once, and a timer started meanwhile counts from the next.
 TEST(DisplayTick, ChangesToTheListDuringATickLeaveEveryOtherTimerOnItsTicks)
@@ -162,6 +207,8 @@ TEST(DisplayTick, ATickAllocatesNothing)
     log.fired.reserve(1000);
     for (auto [ms, name] : {std::pair{10, 'a'}, std::pair{30, 'b'}, std::pair{100, 'c'}})
         log.timer(ms, name, &owner)->start();
+    Window window(log, 'w');
+    window.timer->start();
     log.run(1);
     long made = 0;
     {
@@ -172,6 +219,8 @@ TEST(DisplayTick, ATickAllocatesNothing)
     EXPECT_EQ(made, 0);
     EXPECT_EQ(log.ticksOf('a').size(), 101u);
     EXPECT_EQ(log.ticksOf('c').size(), 10u);
+    EXPECT_EQ(log.ticksOf('w').size(), 101u);
+    window.timer->stop();
     for (DisplayTimer* t : owner.findChildren<DisplayTimer*>())
         t->stop();
 }

@@ -3,9 +3,14 @@
 #include "platform/hid_change_watch.h"
 #include "platform/hidapi_backend.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,6 +50,37 @@ TEST(PollingChangeWatch, ReportsOnlyWhenTheSetOfPathsChanges)
     present = {"/dev/hidraw2", "/dev/hidraw1"};  // one left, one came: same count, still a change
     watch.poll();
     EXPECT_EQ(reports, 2);
+}
+
+// The look once a second without udev: one node each, a node plugged back
+// under its old name (a new inode) differs from the one before.
+TEST(HidrawNodes, NameEachNodeWithItsInstance)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    namespace fs = std::filesystem;
+    const fs::path sys = dir.path().toStdString() + "/class", dev = dir.path().toStdString() + "/dev";
+    fs::create_directories(sys);
+    fs::create_directories(dev);
+    const auto inode = [](const fs::path& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? std::to_string(st.st_ino) : std::string("none");
+    };
+    EXPECT_TRUE(platform::hidrawNodes(sys, dev).empty());
+    EXPECT_TRUE(platform::hidrawNodes(dir.path().toStdString() + "/none", dev).empty());
+
+    for (const char* name : {"hidraw0", "hidraw3"})
+        std::ofstream(sys / name) << "";
+    std::ofstream(dev / "hidraw0") << "";
+    const auto before = platform::hidrawNodes(sys, dev);
+    EXPECT_EQ(before, (std::set<std::string>{dev.string() + "/hidraw0\n" + inode(dev / "hidraw0"),
+                                             dev.string() + "/hidraw3\n0"}));
+
+    std::ofstream(dev / "hidraw0.new") << "";
+    fs::rename(dev / "hidraw0.new", dev / "hidraw0");
+    const auto after = platform::hidrawNodes(sys, dev);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after.size(), 2u);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
@@ -231,6 +232,30 @@ TEST_F(Graph, ClearErasesAndStartsAtTheLeftActivationTakesBaselines)
     const QImage shown = graph->PaintBox1->grab().toImage();
     EXPECT_EQ(shown.pixelColor(2, blue.back()), TForm2::colour(graph_plot::AbsVert));
     graph->hide();
+}
+
+// A mount at rest plots flat steps, which are set without a painter: the
+// pixels must be the pen's, at the edges of the picture too.
+TEST_F(Graph, AFlatStepIsDrawnAsThePenDrawsIt)
+{
+    TPaintBox box;
+    box.resize(12, 9);
+    std::vector<Segment> flat;
+    int c = 0;
+    for (int x0 : {-2, -1, 0, 4, 5, 10, 11, 12})
+        for (int y : {-3, 0, 1, 4, 8, 9, 10})
+            flat.push_back({static_cast<graph_plot::Curve>(c++ % 4), x0, y, x0 + 1, y});
+    box.lines(flat, &TForm2::colour);
+    QImage pen(box.size(), QImage::Format_RGB32);
+    pen.fill(box.palette().color(QPalette::Window));
+    {
+        QPainter p(&pen);
+        for (const Segment& s : flat) {
+            p.setPen(QPen(TForm2::colour(s.curve), 2));
+            p.drawLine(s.x0, s.y0, s.x1, s.y1);
+        }
+    }
+    EXPECT_EQ(box.canvas(), pen);
 }
 
 // The graph ticks ten times a second from the start, mostly hidden: such a
