@@ -273,7 +273,9 @@ void ControlLoop::work()
         timeBaseExchange();
         clockSync();
     }
-    CONTROL_STATE = NEXT_CONTROL_STATE.load();
+    // Written only when it changes: the windows read what lies beside it at every tick.
+    if (const std::int32_t next = NEXT_CONTROL_STATE.load(); CONTROL_STATE.load() != next)
+        CONTROL_STATE = next;
     position();
     motion();
 }

@@ -84,8 +84,12 @@ void SET_PAUSE(PauseFn pause) { g_pause.store(pause ? pause : &sleepFor); }
 
 void SEND_CTRL(std::int16_t HOR, std::int16_t VERT, std::int16_t digio, Connection builtFor)
 {
-    AN_MOT_R = HOR;
-    AN_MOT_D = VERT;
+    // Written only when they change: the device window reads what lies
+    // beside them at every tick, and the loop sends a hundred times a second.
+    if (AN_MOT_R.load() != HOR)
+        AN_MOT_R = HOR;
+    if (AN_MOT_D.load() != VERT)
+        AN_MOT_D = VERT;
     // Built only for a board: the dummy device takes nothing.
     if (!DUMMY_SELECT.load())
         write(MOTION_FRAME(HOR, VERT, digio), builtFor);

@@ -224,8 +224,10 @@ int disarmStopTaker()
 
 int takeStop()
 {
-    g_takerThread.store(thisThread());
-    return g_pendingStop.exchange(0);
+    // The loop looks a hundred times a second; what is already so is not written again.
+    if (const pid_t self = thisThread(); g_takerThread.load() != self)
+        g_takerThread.store(self);
+    return g_pendingStop.load() != 0 ? g_pendingStop.exchange(0) : 0;
 }
 
 bool stopPending() { return g_pendingStop.load() != 0; }
