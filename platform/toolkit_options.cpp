@@ -1,6 +1,7 @@
 #include "platform/toolkit_options.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 namespace platform {
@@ -144,6 +145,15 @@ ToolkitOptions readToolkitOptions(const std::vector<std::string>& args,
     }
     options.program = programArguments(left);
     return options;
+}
+
+void setToolkitDefaults()
+{
+    // The graph copies a new column to the screen ten times a second. Through
+    // memory shared with the X server the toolkit must wait for the server's
+    // answer before it paints next to what it copied last, which wakes two of
+    // its threads each time; the few pixels cost less sent over the connection.
+    ::setenv("QT_XCB_NO_MITSHM", "1", 0);
 }
 
 }  // namespace platform

@@ -28,4 +28,8 @@ struct ToolkitOptions {
 ToolkitOptions readToolkitOptions(const std::vector<std::string>& args,
                                   const std::function<std::string(const char*)>& env);
 
+// Before the toolkit starts: the settings the program prefers, each where
+// the operator's environment gives none of its own.
+void setToolkitDefaults();
+
 }  // namespace platform

@@ -27,12 +27,7 @@ void whileStarting(QtMsgType type, const QMessageLogContext& context, const QStr
 std::unique_ptr<QApplication> startToolkit(int& argc, char** argv)
 {
     startedAs = argc > 0 && argv[0] && *argv[0] ? argv[0] : "orla_setup";
-    // The graph copies a new column to the screen ten times a second. Through
-    // memory shared with the X server the toolkit must wait for the server's
-    // answer before it paints next to what it copied last, which wakes two of
-    // its threads each time; the few pixels cost less sent over the connection.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
+    platform::setToolkitDefaults();
     before = qInstallMessageHandler(whileStarting);
     auto app = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(before);
