@@ -133,11 +133,22 @@ LocalTime localTimeAt(UtcMs utc)
     const ZoneCache::Zone z = g_zone.at(utc);
     const auto local = utc + seconds(z.offsetSeconds);
     const auto day = floor<days>(local);
-    const year_month_day date{day};
+    // The date is worked out again only when the day is another.
+    struct Date {
+        sys_days day{};
+        bool known = false;
+        int year = 0, month = 0, dayOfMonth = 0;
+    };
+    thread_local Date date;
+    if (!date.known || date.day != day) {
+        const year_month_day ymd{day};
+        date = {day, true, static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+                static_cast<int>(static_cast<unsigned>(ymd.day()))};
+    }
     LocalTime t;
-    t.year = static_cast<int>(date.year());
-    t.month = static_cast<int>(static_cast<unsigned>(date.month()));
-    t.day = static_cast<int>(static_cast<unsigned>(date.day()));
+    t.year = date.year;
+    t.month = date.month;
+    t.day = date.dayOfMonth;
     t.msOfDay = static_cast<std::int32_t>((local - day).count());
     t.utcOffsetSeconds = z.offsetSeconds;
     t.daylightSaving = z.daylightSaving;
