@@ -1,14 +1,13 @@
 #!/bin/sh
 # The whole program idle: started on a virtual display of its own on a
 # machine without a board (so with the dummy device); its CPU time and wakes
-# per thread over the given seconds once its main window has been up 11 s,
-# and again with the graph and the pad open ("Graph + pad" pressed from the
-# keyboard, Tab and Space from Init). Beside it, over the same seconds, its
-# floor: a bare Qt window with a 10 ms timer and a thread sleeping to 10 ms
-# deadlines, both doing nothing, and last what the program costs over it.
-# Measured at the same time, a change in the machine's load meets both
-# alike. Only the processes started here are measured and ended, by the ids
-# held.
+# per thread over the given seconds once its main window is up, and again
+# with the graph and the pad open ("Graph + pad" pressed from the keyboard,
+# Tab and Space from Init). Beside it, over the same seconds, its floor: a
+# bare Qt window with a 10 ms timer and a thread sleeping to 10 ms deadlines,
+# both doing nothing, and last what the program costs over it. Measured at
+# the same time, a change in the machine's load meets both alike. Only the
+# processes started here are measured and ended, by the ids held.
 #
 #   bench/idle_bench.sh [build folder] [seconds]    (build, 30)
 set -eu
@@ -52,9 +51,7 @@ launch env DISPLAY="$floor_display" "$build/bench/bare_window" >/dev/null 2>&1
 floor=$!
 wait_window "$program_display" "Telescope control"
 wait_window "$floor_display" "bare window"
-# The start-up done, and past the first 10 s, in which the docking follows
-# the windows it placed on a timer of its own.
-pause_for 11
+pause_for 3  # the start-up done
 
 # The program over its floor, whole and user-interface thread: $1 and $2 the
 # two process ids, $3 to $6 the program's and the floor's readings.
