@@ -1,29 +1,18 @@
 #include "platform/end_signals.h"
 
-#include <QObject>
-#include <QSocketNotifier>
+#include "platform/signal_events.h"
 
 #include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
 
-int g_pipe[2] = {-1, -1};
-
-void noteSignal(int)
-{
-    const int saved = errno;
-    const char b = 1;
-    [[maybe_unused]] const auto n = ::write(g_pipe[1], &b, 1);
-    errno = saved;
-}
+void noteSignal(int) { signal_events::note(signal_events::End); }
 
 std::mutex g_guardMutex;
 std::function<void()> g_end;  // under g_guardMutex
@@ -66,12 +55,7 @@ void catchEndSignals()
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
-    if (g_pipe[0] >= 0)
-        return;
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0) {
-        g_pipe[0] = g_pipe[1] = -1;
-        return;
-    }
+    signal_events::prepare();
     struct sigaction sa {};
     sa.sa_handler = noteSignal;
     sigemptyset(&sa.sa_mask);
@@ -82,17 +66,7 @@ void catchEndSignals()
 
 void onEndSignal(QObject* context, std::function<void()> onSignal)
 {
-    if (g_pipe[0] < 0)
-        return;
-    auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, context);
-    QObject::connect(notifier, &QSocketNotifier::activated, context, [onSignal = std::move(onSignal)] {
-        char bytes[64];
-        bool noted = false;
-        while (::read(g_pipe[0], bytes, sizeof bytes) > 0)
-            noted = true;
-        if (noted)
-            onSignal();
-    });
+    signal_events::listen(context, signal_events::End, std::move(onSignal));
 }
 
 void armExitGuard(std::function<void()> end)

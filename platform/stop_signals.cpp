@@ -1,9 +1,6 @@
 #include "platform/stop_signals.h"
 
-#include <QCoreApplication>
-#include <QObject>
-#include <QPointer>
-#include <QSocketNotifier>
+#include "platform/signal_events.h"
 
 #include <atomic>
 #include <cerrno>
@@ -11,19 +8,13 @@
 #include <cstdint>
 #include <ctime>
 #include <pthread.h>
-#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <vector>
 
 namespace platform {
 namespace {
 
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
-constexpr char kStopNoted = 's';
-constexpr char kContinued = 'c';
-
-int g_stopEvents[2] = {-1, -1};  // kStopNoted and kContinued, for the listeners
 std::atomic<bool> g_takerArmed{false};
 std::atomic<void (*)()> g_stopWake{nullptr};
 std::atomic<int> g_pendingStop{0};
@@ -31,22 +22,8 @@ std::atomic<StopAction> g_stopAction{nullptr};
 std::atomic<pid_t> g_takerThread{0};  // the thread that last looked for a stop
 constexpr std::int64_t kTakerBoundNs = 1000000000;
 
-// Made before a handler or listener needs it: at the catch, or by the
-// first listener, whichever comes first (both on the user-interface thread).
-void makeStopEvents()
-{
-    if (g_stopEvents[0] < 0 &&
-        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_stopEvents) != 0)
-        g_stopEvents[0] = g_stopEvents[1] = -1;
-}
-
-// Async-signal-safe, as everything the stop handler calls.
-void noteStopEvent(char what)
-{
-    if (g_stopEvents[1] < 0)
-        return;
-    [[maybe_unused]] const auto n = ::write(g_stopEvents[1], &what, 1);
-}
+constexpr auto kStopNoted = signal_events::StopNoted;
+constexpr auto kContinued = signal_events::Continued;
 
 void stopByDefault(int signal);
 
@@ -111,7 +88,7 @@ void awaitTaker()
         if (monotonicNs() >= end) {
             if (const int taken = g_pendingStop.exchange(0)) {
                 stopNow(taken);
-                noteStopEvent(kContinued);
+                signal_events::note(kContinued);
             }
             return;
         }
@@ -128,77 +105,22 @@ void noteStop(int signal)
     if (g_takerArmed.load()) {
         if (void (*wake)() = g_stopWake.load())
             wake();
-        noteStopEvent(kStopNoted);
+        signal_events::note(kStopNoted);
         // The taker itself must not wait for itself.
         if (again && thisThread() != g_takerThread.load())
             awaitTaker();
     } else if (const int taken = g_pendingStop.exchange(0)) {
         stopNow(taken);
-        noteStopEvent(kContinued);
+        signal_events::note(kContinued);
     }
     errno = saved;
-}
-
-// The listeners of the stop events: the user-interface thread's only.
-struct StopListener {
-    QPointer<QObject> context;
-    char on;
-    std::function<void()> run;
-};
-struct StopListeners {
-    QPointer<QSocketNotifier> notifier;
-    std::vector<StopListener> listeners;
-};
-
-StopListeners& stopListeners()
-{
-    static StopListeners& l = *new StopListeners;
-    return l;
-}
-
-void dispatchStopEvents()
-{
-    char bytes[64];
-    bool noted = false, continued = false;
-    ssize_t n = 0;
-    while ((n = ::read(g_stopEvents[0], bytes, sizeof bytes)) > 0) {
-        for (ssize_t i = 0; i < n; ++i) {
-            noted = noted || bytes[i] == kStopNoted;
-            continued = continued || bytes[i] == kContinued;
-        }
-    }
-    StopListeners& l = stopListeners();
-    std::erase_if(l.listeners, [](const StopListener& x) { return x.context.isNull(); });
-    // A listener may stop the process, or add listeners.
-    const std::vector<StopListener> now = l.listeners;
-    for (const char on : {kStopNoted, kContinued}) {
-        if (on == kStopNoted ? !noted : !continued)
-            continue;
-        for (const StopListener& x : now)
-            if (x.on == on && x.context)
-                x.run();
-    }
-}
-
-void listenForStops(QObject* context, char on, std::function<void()> run)
-{
-    QObject* app = QCoreApplication::instance();
-    makeStopEvents();
-    if (g_stopEvents[0] < 0 || !context || !app)
-        return;
-    StopListeners& l = stopListeners();
-    if (!l.notifier) {
-        l.notifier = new QSocketNotifier(g_stopEvents[0], QSocketNotifier::Read, app);
-        QObject::connect(l.notifier, &QSocketNotifier::activated, app, [] { dispatchStopEvents(); });
-    }
-    l.listeners.push_back({context, on, std::move(run)});
 }
 
 }  // namespace
 
 void catchStopSignals()
 {
-    makeStopEvents();
+    signal_events::prepare();
     // Ctrl-Z must not leave the mount moving while the program stands
     // still: a stop goes to the taker (the control loop) first.
     struct sigaction stop {};
@@ -235,14 +157,17 @@ bool stopPending() { return g_pendingStop.load() != 0; }
 void stopProcess(int signal)
 {
     stopNow(signal);
-    noteStopEvent(kContinued);
+    signal_events::note(kContinued);
 }
 
-void onStopNoted(QObject* context, std::function<void()> noted) { listenForStops(context, kStopNoted, std::move(noted)); }
+void onStopNoted(QObject* context, std::function<void()> noted)
+{
+    signal_events::listen(context, kStopNoted, std::move(noted));
+}
 
 void onContinue(QObject* context, std::function<void()> continued)
 {
-    listenForStops(context, kContinued, std::move(continued));
+    signal_events::listen(context, kContinued, std::move(continued));
 }
 
 void setStopAction(StopAction action) { g_stopAction.store(action); }

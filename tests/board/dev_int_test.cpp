@@ -469,8 +469,7 @@ TEST_F(QuietBoard, AKeyHeldWhenTheProcessStoppedCountsAsReleasedUntilLetGo)
     ASSERT_EQ(buttonMasks().back(), BUP);
 
     platform::stopProcess(SIGTSTP);
-    tick();
-    EXPECT_EQ(buttonMasks().back(), 0);
+    ASSERT_TRUE(waitUntil([&] { return buttonMasks().back() == 0; }));
     frame();
     frame();
     EXPECT_EQ(buttonMasks(), (std::vector<std::int32_t>{BUP, 0})) << "the key reported held does not press";

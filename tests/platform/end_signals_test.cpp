@@ -3,9 +3,12 @@
 
 #include "platform/clock.h"
 #include "platform/end_signals.h"
+#include "platform/stop_signals.h"
+#include "tests/support/wait.h"
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QSocketNotifier>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,23 +28,40 @@ namespace {
 
 TEST(EndSignals, EachEndSignalReachesTheListenerAlsoWhenItCameBeforeIt)
 {
+    using testing_support::waitUntil;
     platform::catchEndSignals();
     std::raise(SIGHUP);  // before anything listens, as during the start-up
     int heard = 0;
     {
         QObject context;
         platform::onEndSignal(&context, [&] { ++heard; });
-        QCoreApplication::processEvents();
-        EXPECT_EQ(heard, 1);
+        ASSERT_TRUE(waitUntil([&] { return heard == 1; }));
         for (const int s : {SIGINT, SIGTERM}) {
+            const int before = heard;
             std::raise(s);
-            QCoreApplication::processEvents();
+            ASSERT_TRUE(waitUntil([&] { return heard == before + 1; })) << s;
         }
-        EXPECT_EQ(heard, 3);
     }
-    std::raise(SIGTERM);  // the listener has gone: noted, and nothing runs
-    QCoreApplication::processEvents();
+    std::raise(SIGTERM);  // the listener has gone: kept for the next one
+    QObject later;
+    int heardLater = 0;
+    platform::onEndSignal(&later, [&] { ++heardLater; });
+    ASSERT_TRUE(waitUntil([&] { return heardLater == 1; }));
     EXPECT_EQ(heard, 3);
+}
+
+// The user-interface thread wakes a hundred times a second: what it waits on
+// at each wake must be the toolkit's own, not the signals' too.
+TEST(EndSignals, ListeningLeavesTheUserInterfaceThreadsWaitAsItWas)
+{
+    platform::catchEndSignals();
+    platform::catchStopSignals();
+    QObject context;
+    platform::onEndSignal(&context, [] {});
+    platform::onStopNoted(&context, [] {});
+    platform::onContinue(&context, [] {});
+    EXPECT_TRUE(QCoreApplication::instance()->findChildren<QSocketNotifier*>().isEmpty());
+    EXPECT_TRUE(context.findChildren<QSocketNotifier*>().isEmpty());
 }
 
 TEST(ExitGuardDeathTest, AnExitWhileArmedRunsTheEndAndFinishesWithStatusZero)

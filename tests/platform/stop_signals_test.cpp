@@ -2,6 +2,7 @@
 // background): what the taker settles first, and the listeners.
 
 #include "platform/stop_signals.h"
+#include "tests/support/wait.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -303,18 +304,15 @@ TEST(StopSignalsInProcess, APendingStopGoesToWhoeverDisarmsAndTheListenersHearOf
     EXPECT_FALSE(platform::stopPending());
     platform::stopProcess(SIGTSTP);
     EXPECT_EQ(g_stoppedBy, SIGTSTP);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(noted, 1);
-    EXPECT_EQ(continued, 1);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return noted == 1 && continued == 1; }));
 
     // Disarmed: the handler stops at once, and the continue is heard.
     g_stoppedBy = 0;
     std::raise(SIGTTOU);
     EXPECT_EQ(g_stoppedBy, SIGTTOU);
     EXPECT_FALSE(platform::stopPending());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return continued == 2; }));
     EXPECT_EQ(noted, 1);
-    EXPECT_EQ(continued, 2);
     platform::setStopAction(nullptr);
 }
 
