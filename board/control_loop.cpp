@@ -29,8 +29,6 @@ constexpr std::int32_t kPowerThreshold = 5500;
 constexpr std::int32_t kSyncWaitMs = 8000;
 constexpr std::int32_t kMaxDriftMs = 7000;
 
-std::int32_t timeOfDayMs() { return platform::clock().now().msOfDay; }
-
 // What the loop's real waits sleep on: a stop request ends every one at
 // once, whatever its length, so a long Cycle_Time never holds up the close.
 platform::StoppableSleep& sleeper()
@@ -229,12 +227,11 @@ void ControlLoop::start()
     MANUAL.modify([](ManualMotion& m) { m.HMV = m.VMV = 0; });
     CONTROL_STATE = CTRL_MOVING;
     NEXT_CONTROL_STATE = CTRL_MOVING;
-    watchdogTimer_ = TWaitTimer::Create(GET_IPARAM(param::WD_Timer));
 
     positionPosted_ = false;
     link_ = HAL::CURRENT_CONNECTION();
-    deadline_ = platform::clock().monotonic();
-    lastEndMs_ = timeOfDayMs();
+    deadline_ = cycleStart_ = platform::clock().monotonic();
+    restartWatchdog();
     lastCycleMs_ = 0;
 }
 
@@ -261,8 +258,19 @@ void ControlLoop::run()
     finish();
 }
 
+// The last cycle's length is the monotonic clock's: the operator setting the
+// local clock during a clock sync must not pass for the board's drift.
+void ControlLoop::startCycle()
+{
+    const std::chrono::nanoseconds now = platform::clock().monotonic();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - cycleStart_).count();
+    lastCycleMs_ = static_cast<std::int32_t>(std::min<std::int64_t>(ms, std::numeric_limits<std::int32_t>::max()));
+    cycleStart_ = now;
+}
+
 void ControlLoop::work()
 {
+    startCycle();
     followConnection();
     configurationSave();
     if (handshaking())
@@ -282,12 +290,6 @@ void ControlLoop::work()
 
 void ControlLoop::endCycle()
 {
-    const std::int32_t now = timeOfDayMs();
-    std::int32_t d = now - lastEndMs_;
-    if (d < 0)
-        d += platform::kMsPerDay;  // across midnight
-    lastCycleMs_ = d;
-    lastEndMs_ = now;
     if (hooks_.cycleEnded)
         hooks_.cycleEnded();
 }
@@ -301,7 +303,6 @@ void ControlLoop::finish()
     // A stop that came meanwhile finds the mount stopped for good.
     if (const int signal = platform::disarmStopTaker())
         platform::stopProcess(signal);
-    watchdogTimer_.reset();
 }
 
 void ControlLoop::followConnection()
@@ -509,10 +510,16 @@ void ControlLoop::setupStartBlock()
 
 void ControlLoop::watchdog()
 {
-    if (!watchdogTimer_->TIMEOUT())
+    if (cycleStart_ < watchdogDue_)
         return;
-    watchdogTimer_->RESTART(GET_IPARAM(param::WD_Timer));
+    restartWatchdog();
     HAL::SEND_WD();
+}
+
+// WD_Timer is read at each restart, so a change counts from the next.
+void ControlLoop::restartWatchdog()
+{
+    watchdogDue_ = cycleStart_ + std::chrono::milliseconds(GET_IPARAM(param::WD_Timer));
 }
 
 void ControlLoop::clockRead()
@@ -609,7 +616,7 @@ void ControlLoop::motion()
     const HAL::Connection connection = HAL::CURRENT_CONNECTION();
     // A key let go is read here from the board's reports, past a user-
     // interface thread that may be busy for seconds.
-    const std::uint8_t handHeld = HAL::HAND_KEYS.held(platform::clock().monotonic());
+    const std::uint8_t handHeld = HAL::HAND_KEYS.held(cycleStart_);
     const ManualMotion m = MANUAL.modify([handHeld](ManualMotion& s) {
         if (s.FROM_HAND_CONTROLLER)
             letGoOfReleasedKeys(s, handHeld);

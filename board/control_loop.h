@@ -14,7 +14,6 @@
 #include <functional>
 #include <memory>
 
-class TWaitTimer;
 
 namespace CONTROL {
 
@@ -53,10 +52,11 @@ public:
     // after it until a loop starts again.
     void finish();
 
-    // Milliseconds from the end of the cycle before the last to the end of the last.
+    // Milliseconds from the start of the cycle before this one to this one's.
     std::int32_t lastCycleMs() const { return lastCycleMs_; }
 
 private:
+    void startCycle();
     void work();
     void endCycle();
     void pause(int ms);
@@ -84,6 +84,7 @@ private:
     void setupStartBlock();
 
     void watchdog();
+    void restartWatchdog();
     void clockRead();
     void timeBaseExchange();
     void clockSync();
@@ -96,12 +97,13 @@ private:
     HAL::Connection link_ = 0;
     std::chrono::nanoseconds period_{0};    // Cycle_Time as read at the start
     std::chrono::nanoseconds deadline_{0};  // this cycle's on the monotonic clock
-    std::unique_ptr<TWaitTimer> watchdogTimer_;
+    // Each cycle's work goes by one reading of the monotonic clock, taken as it starts.
+    std::chrono::nanoseconds cycleStart_{0};
+    std::chrono::nanoseconds watchdogDue_{0};
 
     double hor_ = 0.0, vert_ = 0.0;          // axis angles, arcseconds
     bool positionPosted_ = false;            // the first reading goes out whatever it is
     std::int32_t lastCycleMs_ = 0;
-    std::int32_t lastEndMs_ = 0;             // time of day at the end of the last cycle
 
     // Handshakes only the loop runs.
     std::int32_t powerCount_ = 0;

@@ -467,6 +467,25 @@ TEST_F(ClockSyncStand, ASwitchOfBoardsStartsTheMeasurementAgainOnTheNewBoard)
     EXPECT_EQ(board.timeBase, 1000) << "lowered by the difference of two boards' clocks";
 }
 
+// The operator sets the local clock on by seconds while the board's clock
+// is measured: that is no drift of the board's.
+TEST_F(ClockSyncStand, ASetOfTheLocalClockDuringTheMeasurementIsNoDrift)
+{
+    startLoop();
+    cycle();
+    SET_TIME_SYNC = true;
+    int elapsed = 0;
+    cycles(2000, [&] {
+        elapsed += 10;
+        if (elapsed == 500)
+            clock.setTime(13, 0, 4);  // about 3.5 s on
+        board.rtcMs = 100000 + elapsed;
+    });
+    EXPECT_FALSE(SET_TIME_SYNC);
+    ASSERT_EQ(sent(0x04), 1u);
+    EXPECT_EQ(board.timeBase, 1000);
+}
+
 TEST_F(ClockSyncStand, MeasuresAgainWhenTheDriftIsTooLarge)
 {
     sync(0, 2000, true);  // the board clock stands still
