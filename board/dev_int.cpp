@@ -210,21 +210,14 @@ void Tdev_int::FormActivate()
     setCaption(NEW_CONNECT ? 1 : 0);
 }
 
-const QString& Tdev_int::captionText(int which) const
+// The tick asks a hundred times a second: the caption is known, not read back.
+bool Tdev_int::captionIs(int which) const { return caption_ == which; }
+
+void Tdev_int::setCaption(int which)
 {
-    // The tick asks a hundred times a second; the captions change only with
-    // the language.
-    const auto i = static_cast<std::size_t>(which);
-    if (captionFrom_[i] != CONN_B[i]) {
-        captionFrom_[i] = CONN_B[i];
-        captionText_[i] = qs(CONN_B[i]);
-    }
-    return captionText_[i];
+    caption_ = which;
+    B_Connect->setText(qs(CONN_B[static_cast<std::size_t>(which)]));
 }
-
-bool Tdev_int::captionIs(int which) const { return B_Connect->text() == captionText(which); }
-
-void Tdev_int::setCaption(int which) { B_Connect->setText(captionText(which)); }
 
 void Tdev_int::HidDevices1DeviceChange()
 {
@@ -346,7 +339,7 @@ void Tdev_int::B_ConnectClick()
 
 void Tdev_int::Timer1Timer()
 {
-    if (!HAL::DUMMY_SELECT && !HidDevice1->GETCONNECTED())
+    if (!HAL::DUMMY_SELECT && !HidDevice1->GETCONNECTED() && !captionIs(0))
         setCaption(0);
     watchReports();
     PROCESS();

@@ -92,7 +92,6 @@ private:
 
     void showEvent(QShowEvent* event) override;
     void showReadings();
-    const QString& captionText(int which) const;
     bool captionIs(int which) const;
     void setCaption(int which);
     // A disconnect the window did not ask for (a failed read or write, a
@@ -120,7 +119,5 @@ private:
     bool keysKnown_ = false;     // this connection's encoder frame has told its keys
     bool keysHeldOver_ = false;  // held across a stop of the process or a silence of the board, not let go since
     bool quietShown_ = false;    // the status line says the board stopped reporting
-    // CONN_B as last converted for the button.
-    mutable std::array<std::string, 2> captionFrom_;
-    mutable std::array<QString, 2> captionText_;
+    int caption_ = 0;  // which of CONN_B the button shows; its design text is the first
 };
