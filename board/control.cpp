@@ -12,6 +12,7 @@
 #include "core/utils.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/every_wake.h"
 #include "platform/presses_dropped.h"
 #include "platform/priority.h"
 #include "platform/stop_signals.h"
@@ -193,7 +194,7 @@ bool CTRL_CLOSE(int boundMs)
     return true;
 }
 
-void READ_POS(double& RA, double& DE) { HAL::READPOS(RA, DE); }
+EVERY_WAKE void READ_POS(double& RA, double& DE) { HAL::READPOS(RA, DE); }
 
 void READ_HARDWARE(std::int32_t& HOR, std::int32_t& VERT) { HAL::READHWPOS(HOR, VERT); }
 
@@ -273,7 +274,7 @@ void STOP_PROCESS(int signal)
         HAL::UNSEAL();
 }
 
-void TAKE_STOP()
+EVERY_WAKE void TAKE_STOP()
 {
     if (const int signal = platform::takeStop())
         STOP_PROCESS(signal);

@@ -13,6 +13,7 @@
 #include "core/rounding.h"
 #include "core/utils.h"
 #include "platform/clock.h"
+#include "platform/every_wake.h"
 #include "platform/stop_signals.h"
 #include "platform/stoppable_sleep.h"
 
@@ -31,7 +32,7 @@ constexpr std::int32_t kMaxDriftMs = 7000;
 
 // What the loop's real waits sleep on: a stop request ends every one at
 // once, whatever its length, so a long Cycle_Time never holds up the close.
-platform::StoppableSleep& sleeper()
+EVERY_WAKE platform::StoppableSleep& sleeper()
 {
     // Never destroyed: the program's end may still use it after exit()
     // has begun destroying statics.
@@ -45,7 +46,7 @@ void wakeForStop() { sleeper().wake(); }
 // 32-bit wrap-around arithmetic of the clock values, without overflow.
 std::int32_t wrap32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
-std::int32_t addSaturated(std::int32_t a, std::int32_t b)
+EVERY_WAKE std::int32_t addSaturated(std::int32_t a, std::int32_t b)
 {
     const std::int64_t s = std::int64_t{a} + b;
     if (s > std::numeric_limits<std::int32_t>::max())
@@ -108,7 +109,7 @@ bool gearStep(bool& active, std::uint32_t code, void (*send)(HAL::Connection), H
 // The hand controller's speeds against the keys its reader read last: an
 // axis whose key was let go stops now, while a key still held drives its
 // own axis on until the windows tell the change.
-void letGoOfReleasedKeys(ManualMotion& m, std::uint8_t held)
+EVERY_WAKE void letGoOfReleasedKeys(ManualMotion& m, std::uint8_t held)
 {
     if (held == 0) {
         m = {};
@@ -142,7 +143,7 @@ void STOP_LOOP()
 void ControlLoop::pause(int ms) { sleepFor(std::chrono::milliseconds(ms)); }
 
 // The one real wait of the loop: ended at once by a stop request.
-void ControlLoop::sleepFor(std::chrono::nanoseconds span)
+EVERY_WAKE void ControlLoop::sleepFor(std::chrono::nanoseconds span)
 {
     using namespace std::chrono;
     if (hooks_.sleep) {
@@ -157,7 +158,7 @@ void ControlLoop::sleepFor(std::chrono::nanoseconds span)
 
 // Sleeps once to the deadline on the monotonic clock, so a change of the
 // local clock cannot stretch or shrink a cycle.
-void ControlLoop::waitUntil(std::chrono::nanoseconds deadline)
+EVERY_WAKE void ControlLoop::waitUntil(std::chrono::nanoseconds deadline)
 {
     using namespace std::chrono;
     for (;;) {
@@ -172,7 +173,7 @@ void ControlLoop::waitUntil(std::chrono::nanoseconds deadline)
 // push the cycles after it back. A cycle that ends past its deadline starts
 // the next at once and the count starts afresh from there: no burst of
 // cycles to catch up.
-void ControlLoop::waitForNextCycle()
+EVERY_WAKE void ControlLoop::waitForNextCycle()
 {
     deadline_ += period_;
     const std::chrono::nanoseconds now = platform::clock().monotonic();
@@ -241,7 +242,7 @@ void ControlLoop::cycle()
     endCycle();
 }
 
-void ControlLoop::run()
+EVERY_WAKE void ControlLoop::run()
 {
     // A wake left from a stop that came when no loop waited; a stop from
     // here on is seen in CONTR_RUNNING before any wait.
@@ -260,7 +261,7 @@ void ControlLoop::run()
 
 // The last cycle's length is the monotonic clock's: the operator setting the
 // local clock during a clock sync must not pass for the board's drift.
-void ControlLoop::startCycle()
+EVERY_WAKE void ControlLoop::startCycle()
 {
     const std::chrono::nanoseconds now = platform::clock().monotonic();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - cycleStart_).count();
@@ -268,7 +269,7 @@ void ControlLoop::startCycle()
     cycleStart_ = now;
 }
 
-void ControlLoop::work()
+EVERY_WAKE void ControlLoop::work()
 {
     startCycle();
     followConnection();
@@ -288,7 +289,7 @@ void ControlLoop::work()
     motion();
 }
 
-void ControlLoop::endCycle()
+EVERY_WAKE void ControlLoop::endCycle()
 {
     if (hooks_.cycleEnded)
         hooks_.cycleEnded();
@@ -305,7 +306,7 @@ void ControlLoop::finish()
         platform::stopProcess(signal);
 }
 
-void ControlLoop::followConnection()
+EVERY_WAKE void ControlLoop::followConnection()
 {
     const HAL::Connection now = HAL::CURRENT_CONNECTION();
     if (now == link_)
@@ -333,7 +334,7 @@ void ControlLoop::endExchanges()
     clockReading_ = syncCounter_ = firstReading_ = secondReading_ = drift_ = 0;
 }
 
-void ControlLoop::configurationSave()
+EVERY_WAKE void ControlLoop::configurationSave()
 {
     // Cleared only once written: while it is set, the parameters the frame is
     // built from are in use, and the set-up wizard leaves them alone.
@@ -348,13 +349,13 @@ void ControlLoop::configurationSave()
 }
 
 // Every flag a step below starts from; a step finds nothing to do without one.
-bool ControlLoop::handshaking() const
+EVERY_WAKE bool ControlLoop::handshaking() const
 {
     return GET_POWER.load() || GET_CONFIGURED.load() || SETUP_COMMAND.load() == INIT_CMD || GET_INIT.load() ||
            SET_ENC_ALIGN.load() || setupInfo_ || raGear_ || deGear_ || SET_ENC_VAL.load() || setupStart_;
 }
 
-bool ControlLoop::syncing() const { return getTime_ || setTimeOffset_ || SET_TIME_SYNC.load(); }
+EVERY_WAKE bool ControlLoop::syncing() const { return getTime_ || setTimeOffset_ || SET_TIME_SYNC.load(); }
 
 void ControlLoop::handshakes()
 {
@@ -508,7 +509,7 @@ void ControlLoop::setupStartBlock()
     GET_INIT_COUNT = 0;
 }
 
-void ControlLoop::watchdog()
+EVERY_WAKE void ControlLoop::watchdog()
 {
     if (cycleStart_ < watchdogDue_)
         return;
@@ -595,7 +596,7 @@ void ControlLoop::clockSync()
         syncCounter_ = addSaturated(syncCounter_, lastCycleMs_);
 }
 
-void ControlLoop::position()
+EVERY_WAKE void ControlLoop::position()
 {
     const double prevHor = hor_, prevVert = vert_;
     READ_POS(hor_, vert_);
@@ -607,7 +608,7 @@ void ControlLoop::position()
         SIGNAL(bus::Main_View, WM_DE_MESSAGE, POSITION_TENTHS(vert_));
 }
 
-void ControlLoop::motion()
+EVERY_WAKE void ControlLoop::motion()
 {
     // The speeds are the keys' of the connection up now. Its number is read
     // first: the next connection comes up only after this one's keys were

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/display_tick.h"
+#include "platform/every_wake.h"
 #include "platform/form_activation.h"
 #include "platform/stop_signals.h"
 
@@ -70,7 +71,7 @@ THidData reportOf(const HAL::Frame& frame)
 
 }  // namespace
 
-HAL::Connection Tdev_int::Link::connection() const { return device_->CONNECTION(); }
+EVERY_WAKE HAL::Connection Tdev_int::Link::connection() const { return device_->CONNECTION(); }
 
 bool Tdev_int::Link::stopTaken(std::chrono::milliseconds bound) { return device_->lastReportsTaken(bound); }
 
@@ -211,7 +212,7 @@ void Tdev_int::FormActivate()
 }
 
 // The tick asks a hundred times a second: the caption is known, not read back.
-bool Tdev_int::captionIs(int which) const { return caption_ == which; }
+EVERY_WAKE bool Tdev_int::captionIs(int which) const { return caption_ == which; }
 
 void Tdev_int::setCaption(int which)
 {
@@ -337,7 +338,7 @@ void Tdev_int::B_ConnectClick()
     update();
 }
 
-void Tdev_int::Timer1Timer()
+EVERY_WAKE void Tdev_int::Timer1Timer()
 {
     if (!HAL::DUMMY_SELECT && !HidDevice1->GETCONNECTED() && !captionIs(0))
         setCaption(0);
@@ -370,7 +371,7 @@ void Tdev_int::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
-std::uint8_t Tdev_int::inputBits() const
+EVERY_WAKE std::uint8_t Tdev_int::inputBits() const
 {
     // The last frame's bits stay in the board values after a disconnect; a
     // key held then must neither keep the mount slewing nor press itself
@@ -391,7 +392,7 @@ void Tdev_int::releaseHandKeys()
         QCoreApplication::sendPostedEvents(control, SignalEvent::eventType());
 }
 
-void Tdev_int::watchReports()
+EVERY_WAKE void Tdev_int::watchReports()
 {
     if (quietShown_ || !HidDevice1->GETCONNECTED() || !HAL::HAND_KEYS.quiet(platform::clock().monotonic()))
         return;
@@ -413,7 +414,7 @@ void Tdev_int::holdOverKeys()
     PROCESS();
 }
 
-void Tdev_int::GET_BUTTONS(bool& UP, bool& DOWN, bool& LEFT, bool& RIGHT, bool& TRACK, bool& POINT, bool& STOP,
+EVERY_WAKE void Tdev_int::GET_BUTTONS(bool& UP, bool& DOWN, bool& LEFT, bool& RIGHT, bool& TRACK, bool& POINT, bool& STOP,
                            bool& POWER, std::int32_t& SPEED) const
 {
     const std::uint8_t in = inputBits();
@@ -426,7 +427,7 @@ void Tdev_int::GET_BUTTONS(bool& UP, bool& DOWN, bool& LEFT, bool& RIGHT, bool& 
     SPEED = 1;
 }
 
-void Tdev_int::PROCESS()
+EVERY_WAKE void Tdev_int::PROCESS()
 {
     bool up, down, left, right, track, point, stop, power;
     std::int32_t speed;

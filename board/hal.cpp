@@ -2,6 +2,7 @@
 
 #include "core/names.h"
 #include "core/params.h"
+#include "platform/every_wake.h"
 
 #include <chrono>
 #include <mutex>
@@ -74,7 +75,7 @@ void SET_LINK(Link* link)
     g_link.store(link, std::memory_order_release);
 }
 
-Connection CURRENT_CONNECTION()
+EVERY_WAKE Connection CURRENT_CONNECTION()
 {
     const Link* link = g_link.load(std::memory_order_acquire);
     return link ? link->connection() : 0;
@@ -82,7 +83,7 @@ Connection CURRENT_CONNECTION()
 
 void SET_PAUSE(PauseFn pause) { g_pause.store(pause ? pause : &sleepFor); }
 
-void SEND_CTRL(std::int16_t HOR, std::int16_t VERT, std::int16_t digio, Connection builtFor)
+EVERY_WAKE void SEND_CTRL(std::int16_t HOR, std::int16_t VERT, std::int16_t digio, Connection builtFor)
 {
     // Written only when they change: the device window reads what lies
     // beside them at every tick, and the loop sends a hundred times a second.

@@ -1,5 +1,7 @@
 #include "board/hand_keys.h"
 
+#include "platform/every_wake.h"
+
 namespace HAL {
 
 HandKeys HAND_KEYS;
@@ -63,18 +65,18 @@ void HandKeys::resume(std::chrono::nanoseconds at)
     last_ = at;
 }
 
-bool HandKeys::quietLocked(std::chrono::nanoseconds now) const
+EVERY_WAKE bool HandKeys::quietLocked(std::chrono::nanoseconds now) const
 {
     return up_ && !paused_ && now - last_ >= QUIET;
 }
 
-bool HandKeys::quiet(std::chrono::nanoseconds now) const
+EVERY_WAKE bool HandKeys::quiet(std::chrono::nanoseconds now) const
 {
     std::lock_guard lock(m_);
     return quietLocked(now);
 }
 
-std::uint8_t HandKeys::held(std::chrono::nanoseconds now) const
+EVERY_WAKE std::uint8_t HandKeys::held(std::chrono::nanoseconds now) const
 {
     std::lock_guard lock(m_);
     if (!up_ || !told_ || heldOver_ || quietLocked(now))

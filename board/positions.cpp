@@ -6,6 +6,7 @@
 #include "core/astro.h"
 #include "core/names.h"
 #include "core/params.h"
+#include "platform/every_wake.h"
 
 #include <algorithm>
 #include <charconv>
@@ -61,13 +62,13 @@ const Reading& reading()
 
 }  // namespace
 
-double NORMPOS(std::int32_t ABSPOS, std::int32_t RESOLUTION)
+EVERY_WAKE double NORMPOS(std::int32_t ABSPOS, std::int32_t RESOLUTION)
 {
     const std::int32_t e = std::clamp(RESOLUTION, -kMaxExponent, kMaxExponent);
     return std::ldexp(static_cast<double>(ABSPOS) * kTurn, -e);
 }
 
-void READPOS(double& RA, double& DE)
+EVERY_WAKE void READPOS(double& RA, double& DE)
 {
     if (!POS_RECEIVED.load())
         return;
@@ -84,7 +85,7 @@ void READHWPOS(std::int32_t& HOR, std::int32_t& VERT)
     VERT = c.DEC;
 }
 
-void RAWPOS(std::int32_t& HOR, std::int32_t& VERT, bool INCR)
+EVERY_WAKE void RAWPOS(std::int32_t& HOR, std::int32_t& VERT, bool INCR)
 {
     const Reading& r = reading();
     const double offRa = INCR ? 0.0 : r.raCal;
@@ -130,7 +131,7 @@ void DEV_INIT_CALIBRATION()
 // The incremental positions carry no offset.
 void SET_INC_CAL(double /*RA*/, double /*DE*/) {}
 
-std::int32_t MOVE(double DRA, double DDEC, Connection builtFor)
+EVERY_WAKE std::int32_t MOVE(double DRA, double DDEC, Connection builtFor)
 {
     // Non-finite speeds stop the axis rather than reach a cast. A mount at
     // rest, as it mostly is, is told so without the arithmetic.
@@ -151,7 +152,7 @@ namespace {
 std::int16_t outputWord() { return static_cast<std::int16_t>(DIGIO.load() & 0xFFFF); }
 }  // namespace
 
-void MOVE_BASE(std::int16_t HOR, std::int16_t VERT, Connection builtFor)
+EVERY_WAKE void MOVE_BASE(std::int16_t HOR, std::int16_t VERT, Connection builtFor)
 {
     SEND_CTRL(HOR, VERT, outputWord(), builtFor);
 }

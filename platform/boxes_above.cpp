@@ -1,5 +1,6 @@
 #include "platform/boxes_above.h"
 
+#include "platform/every_wake.h"
 #include "platform/window_manager.h"
 
 #include <QApplication>
@@ -19,7 +20,8 @@ public:
     explicit BoxesAbove(QWidget* window) : QObject(window), window_(window) { qApp->installEventFilter(this); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    // Sees every event of the program, the display tick's among them.
+    EVERY_WAKE bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == window_) {
             keptShown(event);

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include "platform/every_wake.h"
 #include "platform/replaceable.h"
 
 #include <QDateTime>
@@ -112,7 +113,7 @@ public:
         return localTimeAt(UtcMs(std::chrono::milliseconds(std::int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000)));
     }
 
-    std::chrono::nanoseconds monotonic() const override
+    EVERY_WAKE std::chrono::nanoseconds monotonic() const override
     {
         timespec t{};
         clock_gettime(CLOCK_MONOTONIC, &t);
@@ -125,7 +126,7 @@ Replaceable<const Clock> g_current(g_real);
 
 }  // namespace
 
-const Clock& clock() { return g_current.get(); }
+EVERY_WAKE const Clock& clock() { return g_current.get(); }
 
 LocalTime localTimeAt(UtcMs utc)
 {

@@ -1,5 +1,7 @@
 #include "platform/display_tick.h"
 
+#include "platform/every_wake.h"
+
 #include <QCoreApplication>
 #include <QMetaMethod>
 #include <QPointer>
@@ -30,7 +32,7 @@ DisplayTick::DisplayTick(QObject* parent) : QObject(parent) {}
 
 bool DisplayTick::running() const { return timer_.isActive(); }
 
-void DisplayTick::timerEvent(QTimerEvent* event)
+EVERY_WAKE void DisplayTick::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == timer_.timerId())
         tick();
@@ -60,7 +62,7 @@ void DisplayTick::remove(DisplayTimer* t)
     stopWhenIdle();
 }
 
-void DisplayTick::stopWhenIdle()
+EVERY_WAKE void DisplayTick::stopWhenIdle()
 {
     if (depth_ > 0)
         return;
@@ -72,7 +74,7 @@ void DisplayTick::stopWhenIdle()
         timer_.stop();
 }
 
-void DisplayTick::tick()
+EVERY_WAKE void DisplayTick::tick()
 {
     // Nothing is allocated here: this runs a hundred times a second all the
     // time. A handler may start, stop or destroy any timer, its own included;

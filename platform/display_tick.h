@@ -4,6 +4,8 @@
 // thread. They fall due in the same wake and cannot drift apart, however late
 // a wake comes: a late tick moves all of them alike.
 
+#include "platform/every_wake.h"
+
 #include <QBasicTimer>
 #include <QObject>
 
@@ -37,7 +39,7 @@ public:
     void callOnTimeout(Receiver* receiver)
     {
         receiver_ = receiver;
-        call_ = [](void* r) { (static_cast<Receiver*>(r)->*Member)(); };
+        call_ = &callMember<Member, Receiver>;
     }
 
 signals:
@@ -48,6 +50,12 @@ protected:
 
 private:
     friend class DisplayTick;
+    template <auto Member, class Receiver>
+    EVERY_WAKE static void callMember(void* receiver)
+    {
+        (static_cast<Receiver*>(receiver)->*Member)();
+    }
+
     bool heard_ = false;  // the signal has had a receiver: only then is it sent
     void* receiver_ = nullptr;
     void (*call_)(void*) = nullptr;

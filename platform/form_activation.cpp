@@ -1,5 +1,7 @@
 #include "platform/form_activation.h"
 
+#include "platform/every_wake.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
@@ -60,7 +62,8 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    // Sees every event of the program, the display tick's among them.
+    EVERY_WAKE bool eventFilter(QObject* watched, QEvent* event) override
     {
         // Qt hands a window's activation on to its children too; only the
         // window's own event counts.

@@ -1,5 +1,6 @@
 #include "platform/stop_signals.h"
 
+#include "platform/every_wake.h"
 #include "platform/signal_events.h"
 
 #include <atomic>
@@ -60,7 +61,7 @@ void stopByDefault(int signal)
 // The loop asks at every cycle; a thread's id never changes, so the system
 // is asked once a thread. Constant-initialised and of the initial-exec
 // model, the thread-local is safe to read in a signal handler.
-pid_t thisThread()
+EVERY_WAKE pid_t thisThread()
 {
     [[gnu::tls_model("initial-exec")]] static thread_local pid_t id = 0;
     if (id == 0)
@@ -144,7 +145,7 @@ int disarmStopTaker()
     return g_pendingStop.exchange(0);
 }
 
-int takeStop()
+EVERY_WAKE int takeStop()
 {
     // The loop looks a hundred times a second; what is already so is not written again.
     if (const pid_t self = thisThread(); g_takerThread.load() != self)
@@ -152,7 +153,7 @@ int takeStop()
     return g_pendingStop.load() != 0 ? g_pendingStop.exchange(0) : 0;
 }
 
-bool stopPending() { return g_pendingStop.load() != 0; }
+EVERY_WAKE bool stopPending() { return g_pendingStop.load() != 0; }
 
 void stopProcess(int signal)
 {

@@ -1,5 +1,7 @@
 #include "platform/stoppable_sleep.h"
 
+#include "platform/every_wake.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -34,7 +36,7 @@ StoppableSleep::StoppableSleep() : s_(std::make_unique<State>()) {}
 
 StoppableSleep::~StoppableSleep() = default;
 
-bool StoppableSleep::sleepFor(std::chrono::nanoseconds span)
+EVERY_WAKE bool StoppableSleep::sleepFor(std::chrono::nanoseconds span)
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);  // no system call: read in user space

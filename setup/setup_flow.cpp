@@ -6,6 +6,7 @@
 #include "core/params.h"
 #include "core/rounding.h"
 #include "core/text.h"
+#include "platform/every_wake.h"
 
 #include <cmath>
 
@@ -94,7 +95,7 @@ std::int32_t startStep(const GearPlan& plan, std::int32_t current)
     return GET_BPARAM(param::Setup_done) ? SetupWizardLink::StepFinished : current;
 }
 
-std::optional<FinishedRun> takeFinishedRun(SetupWizardLink& wizard)
+EVERY_WAKE std::optional<FinishedRun> takeFinishedRun(SetupWizardLink& wizard)
 {
     if (wizard.step() != SetupWizardLink::StepFinished || wizard.modalResult() != SetupWizardLink::ResultOk)
         return std::nullopt;
@@ -118,7 +119,7 @@ std::optional<FinishedRun> takeFinishedRun(SetupWizardLink& wizard)
     return run;
 }
 
-std::optional<std::string> takeUnwrittenRun(SetupWizardLink& wizard)
+EVERY_WAKE std::optional<std::string> takeUnwrittenRun(SetupWizardLink& wizard)
 {
     if (wizard.step() != SetupWizardLink::StepFinished || wizard.modalResult() != SetupWizardLink::ResultNotWritten)
         return std::nullopt;

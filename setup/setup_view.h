@@ -12,6 +12,7 @@
 //
 // User-interface thread only.
 
+#include "platform/every_wake.h"
 #include "setup/setup_run.h"
 #include "setup/wizard_link.h"
 
@@ -63,7 +64,7 @@ public:
 
     // --- What the main window's set-up flow uses ------------------------------
     QWidget* window() override { return this; }
-    std::int32_t step() const override { return run_->STATE; }
+    EVERY_WAKE std::int32_t step() const override { return run_->STATE; }
     void setStep(std::int32_t step) override { run_->STATE = step; }
     std::int32_t modalResult() const override { return run_->ModalResult; }
     void setModalResult(std::int32_t result) override { run_->ModalResult = result; }

@@ -88,6 +88,7 @@ void TPaintBox::fitCanvas()
 void TPaintBox::erase()
 {
     pending_.clear();
+    waitingAtRest_ = 0;
     fitCanvas();
     canvas_.fill(palette().color(QPalette::Window));
     update();
@@ -102,11 +103,17 @@ void TPaintBox::lines(std::span<const graph_plot::Segment> segments, QColor (*co
     if (pending_.capacity() < most)
         pending_.reserve(most);
     pending_.insert(pending_.end(), segments.begin(), segments.end());
-    // Copied to the screen now, within the tick: an update for later would
-    // cost the event loop another round for each column.
-    if (isVisible())
-        if (const QRect dirty = drawPending(); !dirty.isEmpty())
-            repaint(dirty);
+    if (!isVisible())
+        return;
+    // Each copy to the screen costs the toolkit's whole paint and flush, far
+    // more than the column: a mount at rest is copied half a second at a time.
+    if (std::all_of(segments.begin(), segments.end(), flatStep) && ++waitingAtRest_ < kColumnsAtRest)
+        return;
+    waitingAtRest_ = 0;
+    // Copied within the tick: an update for later would cost the event loop
+    // another round.
+    if (const QRect dirty = drawPending(); !dirty.isEmpty())
+        repaint(dirty);
 }
 
 QRect TPaintBox::drawPending()

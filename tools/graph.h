@@ -35,7 +35,10 @@ public:
     void erase();
     // One plot's segments. While the area is hidden they are kept and drawn
     // once it is shown or its picture is asked for: the picture is the same.
+    // Shown, a column that moves reaches the screen at once; columns at rest
+    // (flat steps only) every kColumnsAtRest-th, with those that waited.
     void lines(std::span<const graph_plot::Segment> segments, QColor (*colour)(graph_plot::Curve));
+    static constexpr int kColumnsAtRest = 5;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +55,7 @@ private:
     std::array<QPen, 4> pens_;
     QColor (*pensOf_)(graph_plot::Curve) = nullptr;
     bool opaque_ = false;  // every pen: a pixel it draws is its colour alone
+    int waitingAtRest_ = 0;  // columns at rest not yet on the screen
 };
 
 class TForm2 final : public QMainWindow {

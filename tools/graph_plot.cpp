@@ -1,6 +1,7 @@
 #include "tools/graph_plot.h"
 
 #include "core/astro.h"
+#include "platform/every_wake.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,14 +24,14 @@ int pixel(double v)
 
 }  // namespace
 
-double GraphPlot::y(std::int32_t value, std::int32_t base, int height)
+EVERY_WAKE double GraphPlot::y(std::int32_t value, std::int32_t base, int height)
 {
     const int mid = height / 2;
     const double wrapped = RANGELOOP(static_cast<double>(std::int64_t{value} - base), 0, kTurn);
     return (height - 5) - static_cast<double>(2 * mid - 10) * wrapped / kTurn;
 }
 
-Tick GraphPlot::tick(const Positions& now, int width, int height)
+EVERY_WAKE Tick GraphPlot::tick(const Positions& now, int width, int height)
 {
     Tick t;
     const int mid = height / 2;

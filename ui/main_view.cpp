@@ -18,6 +18,7 @@
 #include "platform/dialogs.h"
 #include "platform/display_tick.h"
 #include "platform/docking.h"
+#include "platform/every_wake.h"
 #include "platform/form_activation.h"
 #include "platform/input_file.h"
 #include "setup/encoder_setup.h"
@@ -585,7 +586,7 @@ void TMain_View::B_saveClick()
     CONTROL::SAVE_GEAR(v.ra, v.de);
 }
 
-void TMain_View::siderialTimer()
+EVERY_WAKE void TMain_View::siderialTimer()
 {
     display::setShown(conn_led_on, CONTROL::POWER_ON.load());
     if (CONTROL::DIR_INIT_DONE.load()) {

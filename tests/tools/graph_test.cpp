@@ -288,6 +288,39 @@ TEST_F(Graph, AHiddenTickAllocatesNothingAndShowingShowsWhatItDrew)
     graph->hide();
 }
 
+// Shown, a column that moves is on the screen within its tick; at rest each
+// copy would cost the toolkit's whole paint for one column of flat steps, so
+// they go every fifth column, with those that waited.
+TEST_F(Graph, AtRestColumnsReachTheScreenEveryFifthAndAMoveAtOnce)
+{
+    struct PaintCount final : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    positions = {kQuarter, kQuarter, kQuarter, kQuarter};
+    graph->show();
+    QCoreApplication::processEvents();
+    graph->PaintBox1->installEventFilter(&count);
+    positions.absVert += kQuarter / 4;
+    graph->Timer1Timer();
+    EXPECT_EQ(count.paints, 1) << "a move at once";
+    for (int i = 1; i <= 2 * TPaintBox::kColumnsAtRest; ++i) {
+        graph->Timer1Timer();
+        EXPECT_EQ(count.paints, 1 + i / TPaintBox::kColumnsAtRest) << "column " << i << " at rest";
+    }
+    for (int i = 0; i < 3; ++i)
+        graph->Timer1Timer();
+    positions.absVert += kQuarter / 4;
+    graph->Timer1Timer();
+    EXPECT_EQ(count.paints, 4) << "the move took the columns that waited with it";
+    graph->PaintBox1->removeEventFilter(&count);
+    graph->hide();
+}
+
 // "Graph + pad" on windows already open, the graph behind the main window:
 // both come to the front, the pad last, and the graph takes new baselines as
 // at any activation, whichever window was active last.
