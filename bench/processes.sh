@@ -27,6 +27,28 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
+# Ends the given processes started here, waits for each, and holds their
+# ids no longer: a waited-for id may pass to another process.
+end_these() {
+    for p in "$@"; do kill -TERM "$p" 2>/dev/null || true; done
+    for p in "$@"; do
+        i=0
+        while kill -0 "$p" 2>/dev/null && [ $i -lt 500 ]; do
+            sleep 0.01
+            i=$((i + 1))
+        done
+        kill -KILL "$p" 2>/dev/null || true
+        wait "$p" 2>/dev/null || true
+    done
+    kept=
+    for p in $started; do
+        gone=false
+        for q in "$@"; do [ "$p" = "$q" ] && gone=true; done
+        $gone || kept="$kept $p"
+    done
+    started=$kept
+}
+
 # Runs the command in the background and holds its id in $! and $started.
 # Called directly, never in $(...): a subshell's list would be lost. Nothing
 # waits for them before the end, so no id held can pass to another process.
@@ -43,12 +65,14 @@ pause_for() {
     napper=
 }
 
-# Starts a virtual display of its own (Xvfb picks a free number); sets $display.
+# Starts a virtual display of its own (Xvfb picks a free number); sets
+# $display, and $display_pid to its server's id.
 start_display() {
     command -v Xvfb >/dev/null || { echo "Xvfb is missing (package xvfb)" >&2; exit 1; }
     number_file="$work/display.$$.$(date +%s%N)"
     : >"$number_file"
     launch Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1
+    display_pid=$!
     i=0
     until [ -s "$number_file" ]; do
         i=$((i + 1))
