@@ -615,12 +615,12 @@ EVERY_WAKE void ControlLoop::motion()
     // released, so its number never goes with these speeds. A frame that
     // finds another connection up when it goes out is dropped.
     const HAL::Connection connection = HAL::CURRENT_CONNECTION();
-    // A key let go is read here from the board's reports, past a user-
-    // interface thread that may be busy for seconds.
-    const std::uint8_t handHeld = HAL::HAND_KEYS.held(cycleStart_);
-    const ManualMotion m = MANUAL.modify([handHeld](ManualMotion& s) {
+    const ManualMotion m = MANUAL.modify([this](ManualMotion& s) {
+        // A key let go is read here from the board's reports, past a user-
+        // interface thread that may be busy for seconds. The keys hold their
+        // lock for themselves alone, so it nests safely in this one.
         if (s.FROM_HAND_CONTROLLER)
-            letGoOfReleasedKeys(s, handHeld);
+            letGoOfReleasedKeys(s, HAL::HAND_KEYS.held(cycleStart_));
         s.HMV = addSaturated(s.HMV, s.HRAMP);
         s.VMV = addSaturated(s.VMV, s.VRAMP);
     });

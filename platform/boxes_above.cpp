@@ -15,26 +15,53 @@ namespace {
 
 bool isBox(const QWidget* w) { return w->isWindow() && w->isModal(); }
 
-class BoxesAbove final : public QObject {
+// Every box shown while the window is shown is stacked above it. A filter on
+// the whole program sees every event it has, the display tick's a hundred
+// times a second among them: it is there only while the window is shown.
+class BoxesShown final : public QObject {
 public:
-    explicit BoxesAbove(QWidget* window) : QObject(window), window_(window) { qApp->installEventFilter(this); }
+    explicit BoxesShown(QWidget* window) : window_(window) {}
+
+    void watch(bool on)
+    {
+        if (on)
+            qApp->installEventFilter(this);
+        else
+            qApp->removeEventFilter(this);
+    }
 
 protected:
-    // Sees every event of the program, the display tick's among them.
     EVERY_WAKE bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == window_) {
-            keptShown(event);
-            return false;
-        }
         // The show event comes after the toolkit has given the window its
         // owner again and before the window is mapped: an owner set now is
         // the one the window manager learns.
-        if (event->type() != QEvent::Show || event->spontaneous() || !watched->isWidgetType())
+        if (event->type() != QEvent::Show || event->spontaneous() || watched == window_ || !watched->isWidgetType())
             return false;
         auto* box = static_cast<QWidget*>(watched);
         if (isBox(box) && box->windowHandle() && window_->isVisible() && window_->windowHandle())
             box->windowHandle()->setTransientParent(window_->windowHandle());
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+class BoxesAbove final : public QObject {
+public:
+    explicit BoxesAbove(QWidget* window) : QObject(window), window_(window), boxesShown_(window)
+    {
+        window->installEventFilter(this);
+        boxesShown_.watch(window->isVisible());
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (!event->spontaneous() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+            boxesShown_.watch(event->type() == QEvent::Show);
+        keptShown(event);
         return false;
     }
 
@@ -67,6 +94,7 @@ private:
     }
 
     QWidget* window_;  // the parent: outlives this
+    BoxesShown boxesShown_;
     bool tellOnScreen_ = false;
 };
 
