@@ -30,11 +30,43 @@ int g_fd = -1;  // counts the notes; blocking, so the watcher sleeps in its read
 std::atomic<unsigned> g_pending{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free);
 
+std::atomic<bool> g_quit{false};  // the watcher is to end at its next wake
+
 class Dispatcher;
 std::mutex g_receiverMutex;
 Dispatcher* g_receiver = nullptr;  // under g_receiverMutex
 
-// On the user-interface thread, owned by the application.
+void kick()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto n = ::write(g_fd, &one, sizeof one);
+}
+
+// Hands what the handlers noted to the user-interface thread; what comes
+// while no receiver is there waits for the next one.
+void handOn();
+
+void watch()
+{
+    nameThisThread("signal events");
+    for (;;) {
+        std::uint64_t count = 0;
+        const ssize_t n = ::read(g_fd, &count, sizeof count);
+        if (n == sizeof count) {
+            // What was noted stays pending for the next watcher.
+            if (g_quit.load())
+                return;
+            handOn();
+        } else if (n < 0 && errno != EINTR) {
+            return;
+        }
+    }
+}
+
+// On the user-interface thread, owned by the application. Its watcher runs
+// while anybody listens, blocked in its read between events; a process that
+// listens no longer has no thread left of it (a child forked then is a copy
+// of a process without threads).
 class Dispatcher final : public QObject {
 public:
     explicit Dispatcher(QObject* app) : QObject(app)
@@ -45,6 +77,7 @@ public:
 
     ~Dispatcher() override
     {
+        stopWatching();
         std::lock_guard lock(g_receiverMutex);
         if (g_receiver == this)
             g_receiver = nullptr;
@@ -53,6 +86,13 @@ public:
     void add(QObject* context, Event on, std::function<void()> run)
     {
         listeners_.push_back({context, on, std::move(run)});
+        connect(context, &QObject::destroyed, this, [this](QObject* gone) {
+            // A widget's guards are cleared only after this signal.
+            std::erase_if(listeners_, [gone](const Listener& x) { return x.context.isNull() || x.context == gone; });
+            if (listeners_.empty())
+                stopWatching();
+        });
+        startWatching();
         if (held_ & on) {
             held_ &= ~on;
             post(on);
@@ -90,12 +130,49 @@ private:
         }
     }
 
+    // Every signal is blocked in the watcher from its start, so no handler
+    // runs there.
+    void startWatching()
+    {
+        if (watcher_.joinable() || notifier_)
+            return;
+        sigset_t all, before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before);
+        try {
+            watcher_ = std::thread(watch);
+        } catch (const std::system_error&) {
+            // Without a thread of its own, the user-interface thread watches.
+            std::fputs("no thread for the signals: the windows watch for them\n", stderr);
+            notifier_ = new QSocketNotifier(g_fd, QSocketNotifier::Read, this);
+            connect(notifier_, &QSocketNotifier::activated, this, [] {
+                std::uint64_t count = 0;
+                if (::read(g_fd, &count, sizeof count) == sizeof count)
+                    handOn();
+            });
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        // Noted while nobody watched.
+        if (g_pending.load() != 0)
+            kick();
+    }
+
+    void stopWatching()
+    {
+        if (!watcher_.joinable())
+            return;
+        g_quit = true;
+        kick();
+        watcher_.join();
+        g_quit = false;
+    }
+
     std::vector<Listener> listeners_;
     unsigned held_ = 0;  // noted while nobody listened
+    std::thread watcher_;
+    QSocketNotifier* notifier_ = nullptr;
 };
 
-// Hands what the handlers noted to the user-interface thread; what comes
-// while no receiver is there waits for the next one.
 void handOn()
 {
     const unsigned events = g_pending.exchange(0);
@@ -108,61 +185,11 @@ void handOn()
         g_pending.fetch_or(events);
 }
 
-void watch()
-{
-    nameThisThread("signal events");
-    for (;;) {
-        std::uint64_t count = 0;
-        const ssize_t n = ::read(g_fd, &count, sizeof count);
-        if (n == sizeof count)
-            handOn();
-        else if (n < 0 && errno != EINTR)
-            return;
-    }
-}
-
-void kick()
-{
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto n = ::write(g_fd, &one, sizeof one);
-}
-
-// Runs for the rest of the process, blocked in its read between events.
-// Every signal is blocked in it from its start, so no handler runs there.
-bool startWatcher()
-{
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    bool started = true;
-    try {
-        std::thread(watch).detach();
-    } catch (const std::system_error&) {
-        started = false;
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    return started;
-}
-
 Dispatcher* dispatcher(QObject* app)
 {
     static QPointer<Dispatcher> current;
-    static bool watching = false;
-    if (current)
-        return current;
-    current = new Dispatcher(app);
-    if (!watching && !(watching = startWatcher())) {
-        // Without a thread of its own, the user-interface thread watches.
-        std::fputs("no thread for the signals: the windows watch for them\n", stderr);
-        auto* notifier = new QSocketNotifier(g_fd, QSocketNotifier::Read, current);
-        QObject::connect(notifier, &QSocketNotifier::activated, current, [] {
-            std::uint64_t count = 0;
-            if (::read(g_fd, &count, sizeof count) == sizeof count)
-                handOn();
-        });
-    }
-    if (g_pending.load() != 0)
-        kick();
+    if (!current)
+        current = new Dispatcher(app);
     return current;
 }
 

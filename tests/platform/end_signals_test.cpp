@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -62,6 +64,30 @@ TEST(EndSignals, ListeningLeavesTheUserInterfaceThreadsWaitAsItWas)
     platform::onContinue(&context, [] {});
     EXPECT_TRUE(QCoreApplication::instance()->findChildren<QSocketNotifier*>().isEmpty());
     EXPECT_TRUE(context.findChildren<QSocketNotifier*>().isEmpty());
+}
+
+// The thread that hands signals to the windows runs only while somebody
+// listens: a child forked from a process with threads is a copy without
+// them, and the thread checker then runs no handler in it.
+TEST(EndSignals, TheirThreadRunsOnlyWhileSomebodyListens)
+{
+    const auto threads = [] {
+        int n = 0;
+        for (const auto& t : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream comm(t.path() / "comm");
+            std::string name;
+            std::getline(comm, name);
+            n += name == "signal events";
+        }
+        return n;
+    };
+    platform::catchEndSignals();
+    {
+        QObject context;
+        platform::onEndSignal(&context, [] {});
+        EXPECT_TRUE(testing_support::waitUntil([&] { return threads() == 1; }));
+    }
+    EXPECT_TRUE(testing_support::waitUntil([&] { return threads() == 0; }));
 }
 
 TEST(ExitGuardDeathTest, AnExitWhileArmedRunsTheEndAndFinishesWithStatusZero)
