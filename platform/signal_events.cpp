@@ -1,5 +1,6 @@
 #include "platform/signal_events.h"
 
+#include "platform/gui_bridge.h"
 #include "platform/priority.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <mutex>
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -34,7 +36,22 @@ std::atomic<bool> g_quit{false};  // the watcher is to end at its next wake
 
 class Dispatcher;
 std::mutex g_receiverMutex;
-Dispatcher* g_receiver = nullptr;  // under g_receiverMutex
+// Under g_receiverMutex: the receiver, the events handed to it and not yet
+// taken, and whether an event that tells it so is on its way. The events go
+// under this lock rather than inside the posted event: the lock Qt passes
+// its events under is one the thread checker cannot see.
+Dispatcher* g_receiver = nullptr;
+unsigned g_handed = 0;
+bool g_told = false;
+
+QEvent::Type handedType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+// Under g_receiverMutex, with a receiver.
+void handLocked(unsigned events);
 
 void kick()
 {
@@ -79,8 +96,12 @@ public:
     {
         stopWatching();
         std::lock_guard lock(g_receiverMutex);
-        if (g_receiver == this)
+        if (g_receiver == this) {
             g_receiver = nullptr;
+            // What its event did not take waits for the next receiver.
+            g_pending.fetch_or(std::exchange(g_handed, 0u));
+            g_told = false;
+        }
     }
 
     void add(QObject* context, Event on, std::function<void()> run)
@@ -95,13 +116,24 @@ public:
         startWatching();
         if (held_ & on) {
             held_ &= ~on;
-            post(on);
+            std::lock_guard lock(g_receiverMutex);
+            handLocked(on);
         }
     }
 
-    void post(unsigned events)
+protected:
+    bool event(QEvent* event) override
     {
-        QMetaObject::invokeMethod(this, [this, events] { dispatch(events); }, Qt::QueuedConnection);
+        if (event->type() != handedType())
+            return QObject::event(event);
+        unsigned events = 0;
+        {
+            std::lock_guard lock(g_receiverMutex);
+            events = std::exchange(g_handed, 0u);
+            g_told = false;
+        }
+        dispatch(events);
+        return true;
     }
 
 private:
@@ -173,6 +205,15 @@ private:
     QSocketNotifier* notifier_ = nullptr;
 };
 
+void handLocked(unsigned events)
+{
+    g_handed |= events;
+    if (!g_told) {
+        g_told = true;
+        platform::postEvent(g_receiver, new QEvent(handedType()));
+    }
+}
+
 void handOn()
 {
     const unsigned events = g_pending.exchange(0);
@@ -180,7 +221,7 @@ void handOn()
         return;
     std::lock_guard lock(g_receiverMutex);
     if (g_receiver)
-        g_receiver->post(events);
+        handLocked(events);
     else
         g_pending.fetch_or(events);
 }
