@@ -66,13 +66,12 @@ std::optional<SimBoard::AfterFailure> SimBoard::firstFrameAfterFailure() const
 
 int SimBoard::onWrite(const std::uint8_t* report, std::size_t length)
 {
+    std::chrono::nanoseconds now{0};
     {
         std::lock_guard lock(mutex_);
-        const std::chrono::nanoseconds now = platform::clock().monotonic();
+        now = platform::clock().monotonic();
         if (now < failUntil_)
             return -1;
-        if (failUntil_ > std::chrono::nanoseconds::zero() && !afterFailure_ && length >= 9)
-            afterFailure_ = AfterFailure{log_.size(), now - failUntil_};
     }
     const int fail = failWrites.load();
     if (fail < 0)
@@ -83,7 +82,10 @@ int SimBoard::onWrite(const std::uint8_t* report, std::size_t length)
         Frame f{};
         for (std::size_t i = 0; i < 8; ++i)
             f[i] = report[i + 1];
+        // Noted with the frame it names, so no reader finds one without the other.
         std::lock_guard lock(mutex_);
+        if (failUntil_ > std::chrono::nanoseconds::zero() && !afterFailure_)
+            afterFailure_ = AfterFailure{log_.size(), now - failUntil_};
         log_.push_back(f);
         handle(f);
     }
