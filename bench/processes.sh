@@ -9,17 +9,9 @@ mkdir -p "$HOME"
 napper=
 end_started() {
     [ -z "$napper" ] || kill -TERM "$napper" 2>/dev/null || true
-    for p in $started; do kill -TERM "$p" 2>/dev/null || true; done
-    i=0
-    for p in $started; do
-        while kill -0 "$p" 2>/dev/null && [ $i -lt 500 ]; do
-            sleep 0.01
-            i=$((i + 1))
-        done
-        kill -KILL "$p" 2>/dev/null || true
-        wait "$p" 2>/dev/null || true
-    done
-    started=
+    # Unquoted: one id a word.
+    # shellcheck disable=SC2086
+    end_these $started
     rm -rf "$work"
 }
 trap end_started EXIT
@@ -31,11 +23,12 @@ trap 'exit 129' HUP
 # ids no longer: a waited-for id may pass to another process.
 end_these() {
     for p in "$@"; do kill -TERM "$p" 2>/dev/null || true; done
+    # Up to 5 s for them all, then what is left is killed.
+    tries=0
     for p in "$@"; do
-        i=0
-        while kill -0 "$p" 2>/dev/null && [ $i -lt 500 ]; do
+        while kill -0 "$p" 2>/dev/null && [ $tries -lt 500 ]; do
             sleep 0.01
-            i=$((i + 1))
+            tries=$((tries + 1))
         done
         kill -KILL "$p" 2>/dev/null || true
         wait "$p" 2>/dev/null || true

@@ -12,8 +12,6 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <memory>
-
 
 namespace CONTROL {
 

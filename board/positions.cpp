@@ -136,9 +136,7 @@ EVERY_WAKE std::int32_t MOVE(double DRA, double DDEC, Connection builtFor)
     // Non-finite speeds stop the axis rather than reach a cast. A mount at
     // rest, as it mostly is, is told so without the arithmetic.
     const auto speed = [](double s) {
-        if (s == 0.0)
-            return std::int16_t{0};
-        if (!std::isfinite(s))
+        if (s == 0.0 || !std::isfinite(s))
             return std::int16_t{0};
         return static_cast<std::int16_t>(std::nearbyint(RANGEVAL(s, -10000, 10000)));
     };

@@ -13,13 +13,13 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <utility>
 #include <mutex>
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace platform::signal_events {
@@ -81,9 +81,9 @@ void watch()
 }
 
 // On the user-interface thread, owned by the application. Its watcher runs
-// while anybody listens, blocked in its read between events; a process that
-// listens no longer has no thread left of it (a child forked then is a copy
-// of a process without threads).
+// while anybody listens, blocked in its read between events; once nobody
+// listens it is joined, so a child forked then is a copy of a process
+// without threads.
 class Dispatcher final : public QObject {
 public:
     explicit Dispatcher(QObject* app) : QObject(app)

@@ -49,7 +49,7 @@ private:
     // flat; the area it drew on, to be copied to the screen.
     QRect drawPending();
     QImage canvas_;
-    std::vector<graph_plot::Segment> pending_;  // since the last erase, while hidden
+    std::vector<graph_plot::Segment> pending_;  // not yet drawn: while hidden, or at rest
     QColor (*colour_)(graph_plot::Curve) = nullptr;
     // Each curve's pen, made once for its colour rather than at every column.
     std::array<QPen, 4> pens_;

@@ -409,10 +409,9 @@ TEST_F(GearWriteStand, DoesNotRunAgainWhileItRuns)
 
 class ClockSyncStand : public ControlStand {
 protected:
-    // Runs the sync to its end or for `limit` cycles, with a board clock
-    // that runs with the test clock, from `startMs`, less `slowMs` from the
-    // second reading on.
-    void sync(std::int32_t slowMs, int limit = 2000, bool stopped = false)
+    // Asks for the sync once the loop runs and runs it for `limit` cycles;
+    // before each, `each` gets the milliseconds since the asking.
+    void runSync(const std::function<void(int elapsed)>& each, int limit = 2000)
     {
         startLoop();
         cycle();  // the loop runs when the sync is asked for
@@ -420,9 +419,21 @@ protected:
         int elapsed = 0;
         cycles(limit, [&] {
             elapsed += 10;
-            const bool afterFirst = sent(0x85) >= 1;
-            board.rtcMs = 100000 + (stopped ? 0 : elapsed) - (afterFirst ? slowMs : 0);
+            each(elapsed);
         });
+    }
+
+    // Runs the sync to its end or for `limit` cycles, with a board clock
+    // that runs with the test clock, from `startMs`, less `slowMs` from the
+    // second reading on.
+    void sync(std::int32_t slowMs, int limit = 2000, bool stopped = false)
+    {
+        runSync(
+            [&](int elapsed) {
+                const bool afterFirst = sent(0x85) >= 1;
+                board.rtcMs = 100000 + (stopped ? 0 : elapsed) - (afterFirst ? slowMs : 0);
+            },
+            limit);
     }
 };
 
@@ -450,12 +461,7 @@ TEST_F(ClockSyncStand, LowersTheTimeBaseByTheDrift)
 // clock is 300 ms behind: two boards' clocks make no drift.
 TEST_F(ClockSyncStand, ASwitchOfBoardsStartsTheMeasurementAgainOnTheNewBoard)
 {
-    startLoop();
-    cycle();
-    SET_TIME_SYNC = true;
-    int elapsed = 0;
-    cycles(2000, [&] {
-        elapsed += 10;
+    runSync([&](int elapsed) {
         const bool second = sent(0x85) >= 1;
         if (second)
             link.number = 2;
@@ -471,12 +477,7 @@ TEST_F(ClockSyncStand, ASwitchOfBoardsStartsTheMeasurementAgainOnTheNewBoard)
 // is measured: that is no drift of the board's.
 TEST_F(ClockSyncStand, ASetOfTheLocalClockDuringTheMeasurementIsNoDrift)
 {
-    startLoop();
-    cycle();
-    SET_TIME_SYNC = true;
-    int elapsed = 0;
-    cycles(2000, [&] {
-        elapsed += 10;
+    runSync([&](int elapsed) {
         if (elapsed == 500)
             clock.setTime(13, 0, 4);  // about 3.5 s on
         board.rtcMs = 100000 + elapsed;
