@@ -24,15 +24,18 @@ sigset_t asynchronousSignals()
     return set;
 }
 
-void* runBody(void* native)
+// The thread holds its body itself, so that a thread let go of keeps it.
+void* runBody(void* arg)
 {
-    static_cast<SizedThread::Native*>(native)->body();
+    const std::unique_ptr<std::shared_ptr<SizedThread::Native>> native(
+        static_cast<std::shared_ptr<SizedThread::Native>*>(arg));
+    (*native)->body();
     return nullptr;
 }
 
 }  // namespace
 
-SizedThread::SizedThread() : native_(std::make_unique<Native>()) {}
+SizedThread::SizedThread() : native_(std::make_shared<Native>()) {}
 
 SizedThread::~SizedThread() { join(); }
 
@@ -48,7 +51,10 @@ bool SizedThread::start(std::size_t stackBytes, std::function<void()> body)
     const sigset_t blocked = asynchronousSignals();
     sigset_t before;
     pthread_sigmask(SIG_BLOCK, &blocked, &before);
-    native_->joinable = pthread_create(&native_->id, &attr, &runBody, native_.get()) == 0;
+    auto* held = new std::shared_ptr<Native>(native_);
+    native_->joinable = pthread_create(&native_->id, &attr, &runBody, held) == 0;
+    if (!native_->joinable)
+        delete held;
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     pthread_attr_destroy(&attr);
     return native_->joinable;
@@ -59,6 +65,14 @@ void SizedThread::join()
     if (!native_->joinable)
         return;
     pthread_join(native_->id, nullptr);
+    native_->joinable = false;
+}
+
+void SizedThread::detach()
+{
+    if (!native_->joinable)
+        return;
+    pthread_detach(native_->id);
     native_->joinable = false;
 }
 

@@ -265,32 +265,38 @@ void THidThread::EXECUTE()
 
 // ---- THidDevice::LastReportRetry --------------------------------------------
 
+namespace {
+
+// Retries let go of while a write of theirs was under way, until it returns.
+std::atomic<int> g_endedRetriesWriting{0};
+
+}  // namespace
+
 // A failed connection's last report, tried through its write handle on a
 // thread of its own, so that neither a busy user-interface thread nor a
-// write that blocks holds up anything else.
+// write that blocks holds up anything else. What the thread uses is its
+// own, so that it can be let go of inside a write that blocks for the USB
+// time-out, and close the handle once that write returns.
 class THidDevice::LastReportRetry {
 public:
     LastReportRetry(std::unique_ptr<platform::HidHandle> handle, platform::HidReportLengths lengths,
                     std::function<std::optional<THidData>()> report, std::pair<std::string, std::uint64_t> of)
-        : node(std::move(of)), handle_(std::move(handle)), lengths_(lengths), report_(std::move(report))
+        : node(std::move(of)), state_(std::make_shared<State>(std::move(handle), lengths, std::move(report)))
     {
-        if (!thread_.start(kRetryStack, [this] {
+        if (!thread_.start(kRetryStack, [state = state_] {
                 platform::nameThisThread("hid last report");
-                run();
-            })) {
-            ended_ = true;  // no thread: one try, here
-            run();
-        }
+                state->run();
+            }) &&
+            !state_->tryOnce())
+            state_->finish(false);  // no thread: one try, here
     }
-    // One more try, unless it went out already, then the handle closes.
+    // Ends it without waiting for a write under way.
     ~LastReportRetry()
     {
-        {
-            std::lock_guard lock(m_);
-            ended_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
+        if (state_->end())
+            thread_.join();  // about to end: it writes no more, and a close does not wait for the device
+        else
+            thread_.detach();
     }
     LastReportRetry(const LastReportRetry&) = delete;
     LastReportRetry& operator=(const LastReportRetry&) = delete;
@@ -298,50 +304,103 @@ public:
     // Whether it went out whole, waiting for that until `until`.
     bool waitTaken(std::chrono::steady_clock::time_point until)
     {
-        std::unique_lock lock(m_);
-        changed_.wait_until(lock, until, [this] { return done_; });
-        return taken_;
+        std::unique_lock lock(state_->m);
+        state_->changed.wait_until(lock, until, [this] { return state_->done; });
+        return state_->taken;
     }
     bool done()
     {
-        std::lock_guard lock(m_);
-        return done_;
+        std::lock_guard lock(state_->m);
+        return state_->done;
     }
 
     const std::pair<std::string, std::uint64_t> node;  // path and instance
 
 private:
-    void run()
-    {
-        for (;;) {
-            bool last = false;
+    struct State {
+        State(std::unique_ptr<platform::HidHandle> h, platform::HidReportLengths l,
+              std::function<std::optional<THidData>()> r)
+            : handle(std::move(h)), lengths(l), report(std::move(r))
+        {
+        }
+
+        // No further try. True when no write was under way, so that the
+        // thread ends without another; else it is counted until it returns.
+        bool end()
+        {
+            bool idle = true;
             {
-                std::unique_lock lock(m_);
-                last = changed_.wait_for(lock, std::chrono::milliseconds(STOP_RETRY_MS), [this] { return ended_; });
-            }
-            const std::optional<THidData> report = report_ ? report_() : std::nullopt;
-            const bool whole = !report || writeReport(*handle_, lengths_, 0, *report) == nullptr;
-            if (whole || last) {
-                handle_.reset();
-                {
-                    std::lock_guard lock(m_);
-                    done_ = true;
-                    taken_ = whole;
+                std::lock_guard lock(m);
+                ended = true;
+                if (writing) {
+                    idle = false;
+                    g_endedRetriesWriting.fetch_add(1);
+                    countedWriting = true;
                 }
-                changed_.notify_all();
-                return;
+            }
+            changed.notify_all();
+            return idle;
+        }
+
+        void run()
+        {
+            for (;;) {
+                {
+                    std::unique_lock lock(m);
+                    if (changed.wait_for(lock, std::chrono::milliseconds(STOP_RETRY_MS), [this] { return ended; })) {
+                        lock.unlock();
+                        finish(false);
+                        return;
+                    }
+                    writing = true;
+                }
+                if (tryOnce())
+                    return;
             }
         }
-    }
 
-    std::unique_ptr<platform::HidHandle> handle_;  // its thread's alone
-    const platform::HidReportLengths lengths_;
-    const std::function<std::optional<THidData>()> report_;
-    std::mutex m_;
-    std::condition_variable changed_;
-    bool ended_ = false;  // under m_
-    bool done_ = false;   // under m_
-    bool taken_ = false;  // under m_
+        // True when it went out whole, and the retry is over.
+        bool tryOnce()
+        {
+            const std::optional<THidData> r = report ? report() : std::nullopt;
+            const bool whole = !r || writeReport(*handle, lengths, 0, *r) == nullptr;
+            {
+                std::lock_guard lock(m);
+                writing = false;
+            }
+            if (whole)
+                finish(true);
+            return whole;
+        }
+
+        void finish(bool wentOut)
+        {
+            handle.reset();
+            bool counted = false;
+            {
+                std::lock_guard lock(m);
+                done = true;
+                taken = wentOut;
+                counted = countedWriting;
+            }
+            changed.notify_all();
+            if (counted)
+                g_endedRetriesWriting.fetch_sub(1);
+        }
+
+        std::unique_ptr<platform::HidHandle> handle;  // its thread's alone
+        const platform::HidReportLengths lengths;
+        const std::function<std::optional<THidData>()> report;
+        std::mutex m;
+        std::condition_variable changed;
+        bool ended = false;           // under m
+        bool writing = false;         // under m
+        bool countedWriting = false;  // under m
+        bool done = false;            // under m
+        bool taken = false;           // under m
+    };
+
+    const std::shared_ptr<State> state_;
     platform::SizedThread thread_;
 };
 
@@ -395,9 +454,6 @@ void THidDevice::CONNECT(std::uint16_t DEVICEINDEX)
     const platform::HidReportLengths caps = GETCAPABILITIES(DEVICEINDEX);
     const std::string path = FHIDDEVICES->GETDEVICEPATH(DEVICEINDEX);
     const std::pair<std::string, std::uint64_t> node{path, FHIDDEVICES->GETINSTANCE(DEVICEINDEX)};
-    // What this interface was still to be told goes first; from here on the
-    // new connection tells it.
-    endRetries([&node](const LastReportRetry& r) { return r.node == node; });
 
     std::string reason;
     auto writeHandle = platform::hidBackend().open(path, &reason);
@@ -428,14 +484,20 @@ void THidDevice::CONNECT(std::uint16_t DEVICEINDEX)
     readers_.push_back(std::move(reader));
     FREADTHREAD->start();
 
-    std::lock_guard lock(sendMutex_);
-    FHANDLE = std::move(writeHandle);
-    CAPABILITIES = caps;
-    node_ = node;
-    lastReport_ = LastReport;
-    lastWhole_.reset();
-    connection_.store(connection);
-    FCONNECTED.store(true);
+    {
+        std::lock_guard lock(sendMutex_);
+        FHANDLE = std::move(writeHandle);
+        CAPABILITIES = caps;
+        node_ = node;
+        lastReport_ = LastReport;
+        lastWhole_.reset();
+        connection_.store(connection);
+        FCONNECTED.store(true);
+    }
+    // Only now that it is up and holds its write handle do its own frames
+    // tell the interface; a connect that failed on the way leaves the stop to
+    // the retry still trying it.
+    endRetries([&node](const LastReportRetry& r) { return r.node == node; });
 }
 
 void THidDevice::DISCONNECT() { disconnect(); }
@@ -483,9 +545,11 @@ void THidDevice::endRetries(const std::function<bool(const LastReportRetry&)>& w
             return true;
         });
     }
-    // Joined here, out of the lock: the last try may take as long as a write.
+    // Out of the lock; none of them waits for a write under way.
     ending.clear();
 }
+
+int THidDevice::endedRetriesWriting() { return g_endedRetriesWriting.load(); }
 
 int THidDevice::lastReportRetries()
 {

@@ -166,7 +166,8 @@ class THidDevice : public QObject {
 public:
     explicit THidDevice(QObject* owner = nullptr);
     // Disconnects, unhooks, drops queued hand-offs and joins every reader
-    // (at most one read time-out). Not from inside its own OnHidData.
+    // (at most one read time-out); ends every retry of LastReport without
+    // waiting for it. Not from inside its own OnHidData.
     ~THidDevice() override;
 
     // After every disconnect: asked for, after a failed write, after a failed
@@ -181,8 +182,10 @@ public:
     // short write on, a connection sends nothing else, and it is tried again
     // every STOP_RETRY_MS on a thread of its own, through that connection's
     // write handle, until one write of it goes through whole, the interface
-    // is gone from the list, the same interface is connected again (after
-    // one more try) or this object goes. A failed write of it shows no box.
+    // is gone from the list, a new connection to the same interface is up
+    // (a connect that fails leaves it trying) or this object goes. A failed
+    // write of it shows no box. Ending a retry never waits for a write of it
+    // under way: its thread closes the handle once the write returns.
     std::function<std::optional<THidData>()> LastReport;
     static constexpr int STOP_RETRY_MS = 20;
     // Then, after OnDisconnect: `lastSent` tells whether that report went out whole.
@@ -246,6 +249,9 @@ public:
     int readerCount() const { return static_cast<int>(readers_.size()); }
     // Connections whose LastReport is still being tried again.
     int lastReportRetries();
+    // Retries of every connection ended inside a write that has not yet
+    // returned; their threads close their handles once it does.
+    static int endedRetriesWriting();
 
 private:
     friend class THidDevices;

@@ -7,8 +7,10 @@
 #include "core/names.h"
 #include "core/params.h"
 #include "platform/gui_bridge.h"
+#include "usb/HidDevices.h"
 
 #include <QElapsedTimer>
+#include <QPushButton>
 
 #include <algorithm>
 #include <chrono>
@@ -226,5 +228,65 @@ INSTANTIATE_TEST_SUITE_P(Ways, BoxUp, ::testing::Values(Again::SameBoardPluggedB
                          [](const ::testing::TestParamInfo<Again>& p) {
                              return p.param == Again::SecondBoard ? "SecondBoard" : "SameBoardPluggedBack";
                          });
+
+// The operator presses Connect while the stop is still being tried after a
+// failed write: the interface is listed but cannot be opened for writing,
+// or each write to it blocks as the USB time-out makes it.
+using ConnectMeanwhile = RoadStand;
+
+TEST_F(ConnectMeanwhile, AConnectThatFailsLeavesTheStopToBeTakenOnceTheBoardTakesWrites)
+{
+    holdUp();
+    board.failWrites = -1;
+    ASSERT_TRUE(waitUntil([&] { return !window->HidDevice1->GETCONNECTED(); }));
+    ASSERT_TRUE(waitUntil([&] { return window->B_Connect->text() == "Connect"; }));
+    node->allowOpens(1);  // its report lengths, no write handle
+    window->B_ConnectClick();
+    ASSERT_FALSE(window->HidDevice1->GETCONNECTED());
+    ASSERT_EQ(boxes.shown().back().text.rfind("Could not connect to device 1", 0), 0u) << boxes.shown().back().text;
+    EXPECT_TRUE(moving(board.frames().back())) << "what the board took before its writes failed";
+
+    node->allowOpens(-1);
+    board.failWrites = 0;
+    ASSERT_TRUE(waitUntil([&] { return board.frames().back() == HAL::STOP_FRAME(); }));
+    board.handBits = 0;
+    ASSERT_TRUE(CONTROL::CTRL_CLOSE());
+    window.reset();
+    EXPECT_EQ(board.frames().back(), HAL::STOP_FRAME());
+}
+
+TEST_F(ConnectMeanwhile, NoWindowWaitsForAWriteThatBlocks)
+{
+    holdUp();
+    board.failWrites = -1;
+    ASSERT_TRUE(waitUntil([&] { return !window->HidDevice1->GETCONNECTED(); }));
+    board.handBits = 0;
+    node->holdWrites(true);
+    ASSERT_TRUE(waitUntil([&] { return node->writesHeld() == 1; })) << "the stop's try under way";
+    board.failWrites = 0;
+
+    ASSERT_TRUE(waitUntil([&] { return window->B_Connect->text() == "Connect"; }));
+    window->B_ConnectClick();
+    EXPECT_TRUE(window->HidDevice1->GETCONNECTED());
+    EXPECT_GE(node->writesHeld(), 1) << "Connect returned only once the write under way did";
+    node->holdWrites(false);
+    ASSERT_TRUE(waitUntil([] { return THidDevice::endedRetriesWriting() == 0; }));
+    ASSERT_TRUE(runCycles(5));
+
+    // Failed again, and the program ends while the stop's try blocks: the
+    // end waits for the stop up to its bound, and for nothing else.
+    board.failWrites = -1;
+    ASSERT_TRUE(waitUntil([&] { return !window->HidDevice1->GETCONNECTED(); }));
+    node->holdWrites(true);
+    ASSERT_TRUE(waitUntil([&] { return node->writesHeld() == 1; }));
+    ASSERT_TRUE(CONTROL::CTRL_CLOSE());
+    window.reset();
+    EXPECT_EQ(node->writesHeld(), 1) << "the end returned only once the write under way did";
+    board.failWrites = 0;
+    node->holdWrites(false);
+    ASSERT_TRUE(waitUntil([] { return THidDevice::endedRetriesWriting() == 0; }));
+    EXPECT_EQ(board.frames().back(), HAL::STOP_FRAME()) << "the write under way was the stop";
+    EXPECT_EQ(node->openHandles(), 0);
+}
 
 }  // namespace

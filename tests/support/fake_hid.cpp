@@ -94,6 +94,29 @@ void FakeHidInterface::allowOpens(int n)
     opensLeft_ = n;
 }
 
+void FakeHidInterface::holdWrites(bool on)
+{
+    {
+        std::lock_guard lock(m_);
+        holdWrites_ = on;
+    }
+    writesReleased_.notify_all();
+}
+
+int FakeHidInterface::writesHeld() const
+{
+    std::lock_guard lock(m_);
+    return writesHeld_;
+}
+
+void FakeHidInterface::waitWhileWritesHeld()
+{
+    std::unique_lock lock(m_);
+    ++writesHeld_;
+    writesReleased_.wait(lock, [this] { return !holdWrites_; });
+    --writesHeld_;
+}
+
 int FakeHidInterface::openHandles() const
 {
     std::lock_guard lock(m_);
@@ -217,6 +240,7 @@ public:
     int write(std::span<const std::uint8_t> report) override
     {
         InCall c(*this);
+        i_->waitWhileWritesHeld();
         if (i_->gone(*q_))
             return -1;
         const int n = i_->onWrite(report);

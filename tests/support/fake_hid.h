@@ -63,6 +63,13 @@ public:
     // can be opened again (a board that hiccups rather than goes).
     void failReads(bool on);
 
+    // Writes block while held, as those to a board that no longer takes its
+    // output reports block for the USB time-out; released, each goes on as
+    // scripted (or fails, where the interface is gone meanwhile).
+    void holdWrites(bool on);
+    // Writes blocked by holdWrites now.
+    int writesHeld() const;
+
     bool plugged() const { return plugged_.load(); }
     int openHandles() const;
     // Reports lost to handles that have been read from, also before their
@@ -100,6 +107,7 @@ private:
     };
 
     std::shared_ptr<Queue> tryOpen();
+    void waitWhileWritesHeld();
     bool gone(const Queue& q) const;
     void wrote(Queue& q, std::span<const std::uint8_t> report);
     void closed(const std::shared_ptr<Queue>& q);
@@ -118,6 +126,9 @@ private:
     std::uint64_t droppedClosed_ = 0;  // by handles closed since
     std::vector<Report> closedLast_;
     std::atomic<int> concurrent_{0};
+    std::condition_variable writesReleased_;
+    bool holdWrites_ = false;  // under m_
+    int writesHeld_ = 0;       // under m_
 };
 
 // Records every write and answers with a scripted result.

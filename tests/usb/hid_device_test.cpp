@@ -656,6 +656,98 @@ TEST_F(HidDeviceTest, AfterAFailedOrShortWriteOnlyTheLastReportIsTriedAgainUntil
     }
 }
 
+// The stop still being tried when the operator connects the interface again,
+// and the connect fails on the way: the stop is tried on.
+TEST_F(HidDeviceTest, AConnectThatFailsLeavesTheStopBeingTriedUntilTheDeviceTakesIt)
+{
+    const Report stop = {0, 0x05, 0, 0, 0, 0, 0x21, 0, 0};
+    dev.LastReport = [] { return THidData{0x05, 0, 0, 0, 0, 0x21, 0, 0}; };
+    struct Case {
+        const char* failsAt;
+        int opens;  // opens that still succeed
+        const char* raised;
+    };
+    const Case cases[] = {
+        {"its report lengths", 0, "Could not open device 1"},
+        {"its write handle", 1, "Could not connect to device 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failsAt);
+        dev.CONNECT(1);
+        board->setWriteResult(-1);
+        EXPECT_FALSE(dev.SENDDATA(0, THidData{0x05, 0, 0, 0, 100}));
+        const auto before = board->written().size();
+        board->allowOpens(c.opens);
+        EXPECT_EQ(raised([&] { dev.CONNECT(1); }), c.raised);
+        EXPECT_FALSE(dev.GETCONNECTED());
+        ASSERT_TRUE(waitUntil([&] { return board->written().size() >= before + 3; }, false)) << "tried on";
+        EXPECT_EQ(dev.lastReportRetries(), 1);
+
+        board->allowOpens(-1);
+        board->setWriteResult(RecordingHidInterface::kWhole);
+        ASSERT_TRUE(waitUntil([&] { return dev.lastReportRetries() == 0; }, false));
+        EXPECT_EQ(board->written().back(), stop);
+        EXPECT_EQ(board->lastWritesOfClosedHandles().back(), stop);
+        shown();
+        boxes.clear();
+    }
+}
+
+// A board that no longer takes its output reports blocks each write for the
+// USB time-out: ending its retry (a connect that takes over, a rescan
+// without it, the connection going) never waits for the write under way,
+// and the handle closes once that write returns.
+TEST_F(HidDeviceTest, EndingTheRetryNeverWaitsForAWriteThatBlocks)
+{
+    dev.LastReport = [] { return THidData{0x05}; };
+    enum class End { ConnectedAgain, Gone, ConnectionGoes };
+    const auto leaving = fake.add("/dev/hidraw2");
+    list.CHECKHIDDEVICES();
+    for (const End end : {End::ConnectedAgain, End::Gone, End::ConnectionGoes}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        RecordingHidInterface& node = end == End::Gone ? *leaving : *board;
+        const std::uint16_t number = end == End::Gone ? 3 : 1;
+        auto conn = std::make_unique<THidDevice>();
+        conn->SETHIDDEVICES(&list);
+        conn->LastReport = dev.LastReport;
+        conn->CONNECT(number);
+        node.setWriteResult(-1);
+        EXPECT_FALSE(conn->SENDDATA(0, THidData{0x05, 0, 0, 0, 100}));
+        node.holdWrites(true);
+        ASSERT_TRUE(waitUntil([&] { return node.writesHeld() == 1; }, false));
+
+        switch (end) {
+        case End::ConnectedAgain:
+            node.setWriteResult(RecordingHidInterface::kWhole);
+            conn->CONNECT(number);
+            EXPECT_TRUE(conn->GETCONNECTED());
+            EXPECT_EQ(conn->lastReportRetries(), 0);
+            break;
+        case End::Gone:
+            node.unplug();
+            list.CHECKHIDDEVICES();
+            EXPECT_EQ(conn->lastReportRetries(), 0);
+            break;
+        case End::ConnectionGoes:
+            // The program's end: the stop is waited for up to its bound, no longer.
+            EXPECT_FALSE(conn->lastReportsTaken(std::chrono::milliseconds(20)));
+            conn.reset();
+            break;
+        }
+        EXPECT_EQ(node.writesHeld(), 1) << "returned only once the write under way did";
+        EXPECT_EQ(THidDevice::endedRetriesWriting(), 1);
+        const int handles = node.openHandles();
+
+        node.holdWrites(false);
+        ASSERT_TRUE(waitUntil([] { return THidDevice::endedRetriesWriting() == 0; }, false));
+        EXPECT_EQ(node.openHandles(), handles - 1) << "the retry's handle closed once its write returned";
+        conn.reset();
+        node.setWriteResult(RecordingHidInterface::kWhole);
+        shown();
+        boxes.clear();
+    }
+}
+
 // What one connection left queued for the user-interface thread: a failed
 // write of another thread's, a report its reader was handing over.
 TEST_F(HidDeviceTest, WhatAnEndedConnectionLeftQueuedDoesNotActOnTheNextOne)
