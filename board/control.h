@@ -103,8 +103,9 @@ extern std::atomic<std::int32_t> SETUP_COMMAND;
 extern std::atomic<bool> GET_INIT;           // init request
 extern std::atomic<bool> SET_ENC_VAL;        // write the encoder pulses per revolution
 extern std::atomic<bool> SAVE_CONF;          // write the configuration frame once; set until written
-// The connection SAVE_CONF asks for, and whether the loop dropped the frame
-// because another one was up; read once SAVE_CONF is clear again.
+// The connection SAVE_CONF asks for, and whether the frame failed to reach
+// it (another connection up, none, the dummy device, a failed write); read
+// once SAVE_CONF is clear again.
 extern std::atomic<HAL::Connection> SAVE_CONF_FOR;
 extern std::atomic<bool> SAVE_CONF_DROPPED;
 extern std::atomic<bool> SET_TIME_SYNC;      // run the clock sync

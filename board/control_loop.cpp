@@ -340,8 +340,8 @@ EVERY_WAKE void ControlLoop::configurationSave()
     // built from are in use, and the set-up wizard leaves them alone.
     if (!SAVE_CONF.load())
         return;
-    // A set-up run's configuration is its board's: with another connection
-    // up it is dropped, and the run learns so to write it again or give up.
+    // A set-up run's configuration is its board's: one that did not go out
+    // to it tells the run so, to write it again or give up.
     if (!HAL::SAVE_HW_CONF(SAVE_CONF_FOR.load()))
         SAVE_CONF_DROPPED = true;
     pause(10);

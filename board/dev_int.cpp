@@ -75,18 +75,20 @@ EVERY_WAKE HAL::Connection Tdev_int::Link::connection() const { return device_->
 
 bool Tdev_int::Link::stopTaken(std::chrono::milliseconds bound) { return device_->lastReportsTaken(bound); }
 
-bool Tdev_int::Link::write(const HAL::Frame& frame, HAL::Connection builtFor)
+HAL::Written Tdev_int::Link::write(const HAL::Frame& frame, HAL::Connection builtFor)
 {
-    // Asked under the send lock: no connect can come between the check and the write.
-    bool asked = false;
+    // Asked under the send lock, and only while connected: no connect can
+    // come between the check and the write.
+    bool itsConnection = false;
     const bool sent = device_->SENDDATA_GATED(0, reportOf(frame), [&] {
-        asked = true;
-        return belongs(builtFor, device_->CONNECTION());
+        itsConnection = belongs(builtFor, device_->CONNECTION());
+        return itsConnection;
     });
-    // A frame its connection did not take whole did not reach the board, nor
-    // did one made for a connection that has gone; a frame for any board
-    // dropped for want of one counts as the senders expect.
-    return sent || (!asked && builtFor == HAL::ANY_CONNECTION);
+    if (sent)
+        return HAL::Written::WentOut;
+    // With its connection up, the frame did not reach the board: the write
+    // failed, or one before it did and the connection takes nothing more.
+    return itsConnection ? HAL::Written::Failed : HAL::Written::Dropped;
 }
 
 Tdev_int::Tdev_int(QWidget* parent)

@@ -77,7 +77,7 @@ private:
     class Link final : public HAL::Link {
     public:
         explicit Link(THidDevice* device) : device_(device) {}
-        bool write(const HAL::Frame& frame, HAL::Connection builtFor) override;
+        HAL::Written write(const HAL::Frame& frame, HAL::Connection builtFor) override;
         HAL::Connection connection() const override;
         bool stopTaken(std::chrono::milliseconds bound) override;
 

@@ -25,21 +25,20 @@ std::recursive_mutex g_order;
 void sleepFor(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 std::atomic<PauseFn> g_pause{&sleepFor};
 
-// False only when the frame was dropped for being another connection's.
-bool write(const Frame& f, Connection builtFor = ANY_CONNECTION)
+Written write(const Frame& f, Connection builtFor = ANY_CONNECTION)
 {
     const std::lock_guard lock(g_order);
     if (g_sealed.load(std::memory_order_acquire))
-        return true;
+        return Written::Dropped;
     if (Link* link = g_link.load(std::memory_order_acquire))
         return link->write(f, builtFor);
-    return true;
+    return Written::Dropped;
 }
 
 // Motion and service frames never go to the dummy device.
-bool writeGated(const Frame& f, Connection builtFor)
+Written writeGated(const Frame& f, Connection builtFor)
 {
-    return DUMMY_SELECT.load() || write(f, builtFor);
+    return DUMMY_SELECT.load() ? Written::Dropped : write(f, builtFor);
 }
 
 }  // namespace
@@ -96,7 +95,7 @@ EVERY_WAKE void SEND_CTRL(std::int16_t HOR, std::int16_t VERT, std::int16_t digi
         write(MOTION_FRAME(HOR, VERT, digio), builtFor);
 }
 
-void SEND_CONF(const Frame& DATA, Connection builtFor) { writeGated(DATA, builtFor); }
+Written SEND_CONF(const Frame& DATA, Connection builtFor) { return writeGated(DATA, builtFor); }
 
 // The watchdog does not look at the dummy flag: selecting the dummy device
 // closes the connection anyway.
@@ -117,10 +116,12 @@ bool SAVE_HW_CONF(Connection builtFor)
     const bool deEnc = GET_BPARAM(param::DE_enc_CCW);
     const bool encSwap = GET_BPARAM(param::Enc_swap);
     const Frame f = CONFIG_FRAME(raMot, raEnc, deMot, deEnc, encSwap, GET_BPARAM(param::Equatorial));
-    // Another board than the one the frame was for holds its own
-    // configuration, and the set-up it came from is not done: what it learnt
-    // stays for the one who asked to write again or put back.
-    if (!writeGated(f, builtFor))
+    // A frame for one board counts only where that board took it; one for
+    // any board is the program's own record where no board is there to take
+    // it. Otherwise the set-up it came from is not done: what it learnt stays
+    // for the one who asked to write again or put back.
+    const Written written = writeGated(f, builtFor);
+    if (written != Written::WentOut && !(builtFor == ANY_CONNECTION && written == Written::Dropped))
         return false;
     SET_PARAM(param::Setup_done, "Yes");
     HW_RA_MOT_CCW = raMot;

@@ -18,6 +18,14 @@ using Connection = std::uint64_t;
 // stop, the watchdog).
 inline constexpr Connection ANY_CONNECTION = ~Connection{0};
 
+// What became of a frame given to be written. Only WentOut means a board
+// has it.
+enum class Written {
+    WentOut,  // written whole to the connection it was for
+    Dropped,  // not tried: sealed, no link, the dummy device, no connection or another one up
+    Failed,   // its connection was up but did not take it: the write failed, now or before
+};
+
 // What the senders need of the HID connection.
 class Link {
 public:
@@ -26,9 +34,8 @@ public:
     // and `builtFor` (or any, for ANY_CONNECTION) is the connection up, and
     // drops it silently otherwise: all decided under the connection's own
     // lock, so no disconnect or connect comes between the check and the
-    // write. False when a frame made for one connection did not reach it
-    // (another is up, none is, or its write failed).
-    virtual bool write(const Frame& frame, Connection builtFor) = 0;
+    // write.
+    virtual Written write(const Frame& frame, Connection builtFor) = 0;
     // The connection up now; one that never changes unless overridden.
     virtual Connection connection() const { return 1; }
     // Waits up to `bound` until every connection of the link not known at
@@ -73,13 +80,14 @@ extern std::atomic<std::int32_t> DIGIO;
 
 // Each sender's `builtFor` is the connection its frame is for (see Link::write).
 void SEND_CTRL(std::int16_t HOR, std::int16_t VERT, std::int16_t DIGIO, Connection builtFor = ANY_CONNECTION);
-void SEND_CONF(const Frame& DATA, Connection builtFor = ANY_CONNECTION);
+Written SEND_CONF(const Frame& DATA, Connection builtFor = ANY_CONNECTION);
 void SEND_WD();
 void SEND_MASTER_RESET();
 // The configuration frame from the parameters. The board values it sets
-// mirror it, also where it is dropped for want of a board, but not where
-// another connection than the one it was for is up: then it returns false,
-// and Setup_done and the parameters it was built from stay as they were.
+// mirror it, and Setup_done is set and the parameters it was built from
+// cleared, where it went out; for ANY_CONNECTION also where it was dropped
+// for want of a board. Otherwise (a frame for one connection that did not
+// reach it, or a failed write) it returns false and changes nothing.
 bool SAVE_HW_CONF(Connection builtFor = ANY_CONNECTION);
 void SEND_MOT_ENC_ALIGN(Connection builtFor = ANY_CONNECTION);
 void SEND_POWER_REQUEST(Connection builtFor = ANY_CONNECTION);

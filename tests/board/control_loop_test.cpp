@@ -109,15 +109,15 @@ struct SlowLink final : HAL::Link {
     testing_support::TestClock& clock;
     std::vector<std::int32_t> motionAt;
     explicit SlowLink(testing_support::TestClock& c) : clock(c) {}
-    bool write(const HAL::Frame& f, HAL::Connection builtFor) override
+    HAL::Written write(const HAL::Frame& f, HAL::Connection builtFor) override
     {
         if (!belongs(builtFor, connection()))
-            return false;
+            return HAL::Written::Dropped;
         if (f[0] == 0x05) {
             motionAt.push_back(clock.now().msOfDay);
             clock.advance(3);
         }
-        return true;
+        return HAL::Written::WentOut;
     }
 };
 
@@ -146,15 +146,15 @@ struct TimedLink final : HAL::Link {
     std::function<int(std::size_t)> workMs;
     std::vector<std::int64_t> motionAt;
     TimedLink(testing_support::TestClock& c, std::function<int(std::size_t)> w) : clock(c), workMs(std::move(w)) {}
-    bool write(const HAL::Frame& f, HAL::Connection builtFor) override
+    HAL::Written write(const HAL::Frame& f, HAL::Connection builtFor) override
     {
         if (!belongs(builtFor, connection()))
-            return false;
+            return HAL::Written::Dropped;
         if (f[0] == 0x05) {
             motionAt.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(clock.monotonic()).count());
             clock.advance(workMs(motionAt.size()));
         }
-        return true;
+        return HAL::Written::WentOut;
     }
     std::vector<std::int64_t> gaps() const
     {

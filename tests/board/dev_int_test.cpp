@@ -4,7 +4,9 @@
 #include "board/control.h"
 #include "board/dev_int.h"
 #include "board/frames.h"
+#include "board/hal.h"
 #include "board/hand_keys.h"
+#include "core/names.h"
 #include "core/params.h"
 #include "core/system_init.h"
 #include "platform/stop_signals.h"
@@ -25,8 +27,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <list>
 #include <memory>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -357,6 +362,117 @@ TEST_F(DeviceWindow, AFailedReadReleasesAHeldKeyAndTheRescanConnectsAgain)
     EXPECT_TRUE(window->HidDevice1->GETCONNECTED());
     EXPECT_EQ(demo().back(), 0);
 }
+
+// What becomes of a frame on each road through the device window's
+// connection, and whether a set-up run's configuration frame sent that way
+// counts as its board's: only one that went out does.
+struct Road {
+    const char* name;
+    // Readies the road with the board connected; returns the connection the
+    // frames are built for.
+    std::function<HAL::Connection(Tdev_int& window, SimBoard& board)> arrange;
+    HAL::Written written;
+};
+
+void PrintTo(const Road& r, std::ostream* os) { *os << r.name; }
+
+const Road kRoads[] = {
+    {"ItsConnectionUp", [](Tdev_int&, SimBoard&) { return HAL::CURRENT_CONNECTION(); }, HAL::Written::WentOut},
+    {"Sealed",
+     [](Tdev_int&, SimBoard&) {
+         HAL::SEAL();
+         return HAL::CURRENT_CONNECTION();
+     },
+     HAL::Written::Dropped},
+    {"NoLink",
+     [](Tdev_int&, SimBoard&) {
+         const HAL::Connection up = HAL::CURRENT_CONNECTION();
+         HAL::SET_LINK(nullptr);
+         return up;
+     },
+     HAL::Written::Dropped},
+    // Selected, before the window lets the board go.
+    {"TheDummyDevice",
+     [](Tdev_int&, SimBoard&) {
+         HAL::DUMMY_SELECT = true;
+         return HAL::CURRENT_CONNECTION();
+     },
+     HAL::Written::Dropped},
+    {"NoConnection",
+     [](Tdev_int& window, SimBoard&) {
+         const HAL::Connection up = HAL::CURRENT_CONNECTION();
+         window.B_ConnectClick();  // disconnect
+         return up;
+     },
+     HAL::Written::Dropped},
+    {"AnotherConnectionUp",
+     [](Tdev_int& window, SimBoard&) {
+         const HAL::Connection up = HAL::CURRENT_CONNECTION();
+         window.B_ConnectClick();  // disconnect, and connect again
+         window.B_ConnectClick();
+         return up;
+     },
+     HAL::Written::Dropped},
+    {"AFailedWrite",
+     [](Tdev_int&, SimBoard& board) {
+         board.failWrites = -1;
+         return HAL::CURRENT_CONNECTION();
+     },
+     HAL::Written::Failed},
+    {"AShortWrite",
+     [](Tdev_int&, SimBoard& board) {
+         board.failWrites = 4;
+         return HAL::CURRENT_CONNECTION();
+     },
+     HAL::Written::Failed},
+    // The board takes writes again, but the connection is on its way down.
+    {"AfterAFailedWrite",
+     [](Tdev_int&, SimBoard& board) {
+         board.failWrites = -1;
+         HAL::SEND_WD();
+         board.failWrites = 0;
+         return HAL::CURRENT_CONNECTION();
+     },
+     HAL::Written::Failed},
+};
+
+class FrameRoad : public DeviceWindow, public ::testing::WithParamInterface<Road> {
+protected:
+    void SetUp() override
+    {
+        DeviceWindow::SetUp();
+        addBoard(board, "/dev/hidraw0");
+        open();
+        ASSERT_TRUE(window->HidDevice1->GETCONNECTED());
+        PARAM_ADD(param::Setup_done, "No", "", "Yes;No", "");
+    }
+    void TearDown() override
+    {
+        DeviceWindow::TearDown();
+        HAL::UNSEAL();
+    }
+
+    SimBoard& board = newBoard();
+};
+
+TEST_P(FrameRoad, OnlyAFrameThatWentOutIsTheBoards)
+{
+    SET_PARAM(param::Enc_swap, true);  // what a set-up run learnt
+    const HAL::Connection builtFor = GetParam().arrange(*window, board);
+    const HAL::Written written = GetParam().written;
+    const bool wentOut = written == HAL::Written::WentOut;
+
+    EXPECT_EQ(HAL::SEND_CONF(HAL::SERVICE_FRAME(HAL::CODE_RTC_REQUEST), builtFor), written);
+    EXPECT_EQ(HAL::SAVE_HW_CONF(builtFor), wentOut);
+    EXPECT_EQ(board.framesWithCode(HAL::CODE_RTC_REQUEST).size(), wentOut ? 1u : 0u);
+    EXPECT_EQ(board.framesWithCode(HAL::CODE_CONFIG).size(), wentOut ? 1u : 0u);
+    EXPECT_EQ(HAL::HW_ENC_SWAP, wentOut) << "the board's configuration as the program holds it";
+    EXPECT_EQ(GET_BPARAM(param::Enc_swap), !wentOut) << "what the run learnt";
+    EXPECT_EQ(GET_BPARAM(param::Setup_done), wentOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FrameRoad, ::testing::ValuesIn(kRoads),
+                         [](const ::testing::TestParamInfo<Road>& p) { return std::string(p.param.name); });
 
 // The board's reports on the test's clock: seconds of silence pass at once.
 class QuietBoard : public DeviceWindow {

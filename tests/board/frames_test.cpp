@@ -37,13 +37,12 @@ Frame parse(const std::string& text)
 struct RecordingLink final : HAL::Link {
     bool connected = true;
     std::vector<std::string> sent;
-    bool write(const Frame& f, HAL::Connection builtFor) override
+    HAL::Written write(const Frame& f, HAL::Connection builtFor) override
     {
-        if (!belongs(builtFor, connection()))
-            return false;
-        if (connected)
-            sent.push_back(hex(f));
-        return true;
+        if (!belongs(builtFor, connection()) || !connected)
+            return HAL::Written::Dropped;
+        sent.push_back(hex(f));
+        return HAL::Written::WentOut;
     }
 };
 

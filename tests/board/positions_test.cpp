@@ -16,14 +16,14 @@ namespace {
 
 struct Motion final : HAL::Link {
     std::vector<std::pair<int, int>> speeds;
-    bool write(const HAL::Frame& f, HAL::Connection builtFor) override
+    HAL::Written write(const HAL::Frame& f, HAL::Connection builtFor) override
     {
         if (!belongs(builtFor, connection()))
-            return false;
+            return HAL::Written::Dropped;
         if (f[0] == 0x05)
             speeds.emplace_back(static_cast<std::int16_t>((f[1] << 8) | f[2]),
                                 static_cast<std::int16_t>((f[3] << 8) | f[4]));
-        return true;
+        return HAL::Written::WentOut;
     }
 };
 

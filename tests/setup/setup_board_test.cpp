@@ -6,6 +6,7 @@
 
 #include "board/ctrl_view.h"
 #include "core/Signals.h"
+#include "core/names.h"
 #include "setup/setup_flow.h"
 #include "setup/setup_view.h"
 #include "tests/board/control_stand.h"
@@ -616,7 +617,7 @@ enum class RunPoint {
     DuringTheDecHalfTurn,             // the Dec start counts taken
 };
 
-enum class Then { TheSameBoardAgain, ASecondBoard, NoBoard };
+enum class Then { TheSameBoardAgain, ASecondBoard, NoBoard, TheDummyDevice };
 
 struct BoardChangeCase {
     const char* name;
@@ -707,16 +708,23 @@ protected:
 
 // A reconnect of the run's board keeps the run, and the configuration goes
 // to that board's new connection, also where the one asked for was dropped
-// at the reconnect; another board, or none, ends the run at once, with
-// nothing of it written anywhere, the learnt parameters as they were, and a
-// box that says so.
+// at the reconnect; another board, none, or the dummy device ends the run at
+// once, with nothing of it written anywhere, the learnt parameters and
+// Setup_done as they were, and a box that says so.
 TEST_P(BoardChangeDuringARun, TheRunStaysWithTheBoardItBeganOn)
 {
     const BoardChangeCase& c = GetParam();
+    PARAM_ADD(param::Setup_done, "No", "", "Yes;No", "");  // as a settings file that names it
     const std::vector<std::string> learntBefore = learntParameters();
     alignUpTo(c.at);
     const std::size_t firstBoardConfigurations = sent(0x42);
-    if (c.then == Then::NoBoard) {
+    if (c.then == Then::TheDummyDevice) {
+        // The device window selects the dummy device before it lets the
+        // board go: a cycle of the loop may come between.
+        HAL::DUMMY_SELECT = true;
+        period();
+    }
+    if (c.then == Then::NoBoard || c.then == Then::TheDummyDevice) {
         link.number = 0;  // unplugged: the device window disconnected and tells so
         view->ONDEMO(1);
     } else {
@@ -743,11 +751,15 @@ TEST_P(BoardChangeDuringARun, TheRunStaysWithTheBoardItBeganOn)
     EXPECT_TRUE(other.framesWithCode(0x42).empty()) << "the first board's set-up went to the second";
     EXPECT_EQ(sent(0x42), firstBoardConfigurations);
     EXPECT_EQ(learntParameters(), learntBefore);
-    if (c.then == Then::NoBoard)
-        return;
-    EXPECT_EQ(view->chk_ra_mot_ccw->isChecked(), other.config().raMotCcw)
-        << "the main window shows what the board up now holds";
-    EXPECT_EQ(view->chk_de_enc_ccw->isChecked(), other.config().deEncCcw);
+    // Align cleared it as the run began; the run's configuration reached the
+    // first board only before its Dec half turn.
+    if (c.at != RunPoint::DuringTheDecHalfTurn) {
+        EXPECT_FALSE(GET_BPARAM(param::Setup_done));
+    }
+    const SimBoard& last = c.then == Then::ASecondBoard ? other : board;
+    EXPECT_EQ(view->chk_ra_mot_ccw->isChecked(), last.config().raMotCcw)
+        << "the main window shows what the board last up holds";
+    EXPECT_EQ(view->chk_de_enc_ccw->isChecked(), last.config().deEncCcw);
 }
 
 const BoardChangeCase kBoardChanges[] = {
@@ -762,6 +774,9 @@ const BoardChangeCase kBoardChanges[] = {
     {"AReconnectDuringTheDecHalfTurn", RunPoint::DuringTheDecHalfTurn, Then::TheSameBoardAgain},
     {"AReconnectAtTheLastOk", RunPoint::AtTheLastOk, Then::TheSameBoardAgain},
     {"UnpluggedWhileTheConfigurationIsAskedFor", RunPoint::WhileTheConfigurationIsAskedFor, Then::NoBoard},
+    {"TheDummyDeviceWhileTheConfigurationIsAskedFor", RunPoint::WhileTheConfigurationIsAskedFor,
+     Then::TheDummyDevice},
+    {"TheDummyDeviceAtTheLastOk", RunPoint::AtTheLastOk, Then::TheDummyDevice},
 };
 
 INSTANTIATE_TEST_SUITE_P(

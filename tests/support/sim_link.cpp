@@ -45,17 +45,15 @@ void SimLink::connect(SimBoard& board, HAL::Board name)
     HAL::CONNECTED(number.load(), std::move(name));
 }
 
-bool SimLink::write(const HAL::Frame& frame, HAL::Connection builtFor)
+HAL::Written SimLink::write(const HAL::Frame& frame, HAL::Connection builtFor)
 {
     std::lock_guard lock(writeMutex_);
-    if (!belongs(builtFor, number.load()))
-        return false;
-    if (!connected.load())
-        return builtFor == HAL::ANY_CONNECTION;  // as the device window's link
+    if (!belongs(builtFor, number.load()) || !connected.load())
+        return HAL::Written::Dropped;
     std::uint8_t report[9] = {0};
     std::copy(frame.begin(), frame.end(), report + 1);
-    board_.load()->onWrite(report, sizeof report);
-    return true;
+    const int taken = board_.load()->onWrite(report, sizeof report);
+    return taken == static_cast<int>(sizeof report) ? HAL::Written::WentOut : HAL::Written::Failed;
 }
 
 std::size_t SimLink::deliver()

@@ -23,7 +23,7 @@ public:
     SimLink(const SimLink&) = delete;
     SimLink& operator=(const SimLink&) = delete;
 
-    bool write(const HAL::Frame& frame, HAL::Connection builtFor) override;
+    HAL::Written write(const HAL::Frame& frame, HAL::Connection builtFor) override;
     HAL::Connection connection() const override { return number.load(); }
 
     // Decodes every report received so far; returns how many.
