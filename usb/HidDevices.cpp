@@ -263,45 +263,67 @@ void THidThread::EXECUTE()
         platform::postToUiThread(onEnded_, calls_);
 }
 
-// ---- THidDevice::LastReportRetry --------------------------------------------
+// ---- THidDevice::Port and LastReportRetry ------------------------------------
 
 namespace {
 
-// Retries let go of while a write of theirs was under way, until it returns.
+// Tellings let go of while a write of theirs was under way, until it returns.
 std::atomic<int> g_endedRetriesWriting{0};
 
 }  // namespace
 
-// A failed connection's last report, tried through its write handle on a
-// thread of its own, so that neither a busy user-interface thread nor a
-// write that blocks holds up anything else. What the thread uses is its
-// own, so that it can be let go of inside a write that blocks for the USB
-// time-out, and close the handle once that write returns.
+// A connection's write handle. Its own lock is held across each write, and
+// no other: a write that blocks for the USB time-out holds up only what
+// writes through the same port after it, never a connect, a disconnect or a
+// rescan. The handle closes with the last holder of the port.
+struct THidDevice::Port {
+    Port(std::unique_ptr<platform::HidHandle> h, platform::HidReportLengths l,
+         std::pair<std::string, std::uint64_t> of, std::function<std::optional<THidData>()> last)
+        : node(std::move(of)), lengths(l), lastReport(std::move(last)), handle(std::move(h))
+    {
+    }
+
+    const std::pair<std::string, std::uint64_t> node;  // path and instance
+    const platform::HidReportLengths lengths;
+    const std::function<std::optional<THidData>()> lastReport;  // LastReport as it stood at the connect
+
+    std::timed_mutex m;
+    std::unique_ptr<platform::HidHandle> handle;  // m; gone once its last report is done with
+    std::optional<THidData> lastWhole;            // m: the last report of id 0 it took whole
+    // m: its senders are done with it, after a failed write or its disconnect;
+    // only its last report goes to it now.
+    bool sealed = false;
+    // A write through it failed; the retry of its last report is under way.
+    std::atomic<bool> failed{false};
+};
+
+// A connection's last report, told through its port on a thread of its own.
+// What the thread uses is its own, so that it can be let go of inside a
+// write that blocks, and close the handle once that write returns.
 class THidDevice::LastReportRetry {
 public:
-    LastReportRetry(std::unique_ptr<platform::HidHandle> handle, platform::HidReportLengths lengths,
-                    std::function<std::optional<THidData>()> report, std::pair<std::string, std::uint64_t> of)
-        : node(std::move(of)), state_(std::make_shared<State>(std::move(handle), lengths, std::move(report)))
+    LastReportRetry(std::shared_ptr<Port> port, Telling how, std::function<void(bool)> firstTry)
+        : node(port->node), state_(std::make_shared<State>(std::move(port), how, std::move(firstTry)))
     {
         if (!thread_.start(kRetryStack, [state = state_] {
                 platform::nameThisThread("hid last report");
                 state->run();
-            }) &&
-            !state_->tryOnce())
-            state_->finish(false);  // no thread: one try, here
+            }))
+            state_->once();  // no thread: one try, here
     }
-    // Ends it without waiting for a write under way.
+    // Ends it without waiting for a try under way; a farewell's first try
+    // is made all the same.
     ~LastReportRetry()
     {
         if (state_->end())
-            thread_.join();  // about to end: it writes no more, and a close does not wait for the device
+            thread_.join();  // between tries: it ends at once
         else
             thread_.detach();
     }
     LastReportRetry(const LastReportRetry&) = delete;
     LastReportRetry& operator=(const LastReportRetry&) = delete;
 
-    // Whether it went out whole, waiting for that until `until`.
+    // Whether nothing is left to tell, waiting for that until `until`.
     bool waitTaken(std::chrono::steady_clock::time_point until)
     {
         std::unique_lock lock(state_->m);
@@ -318,24 +340,23 @@ public:
 
 private:
     struct State {
-        State(std::unique_ptr<platform::HidHandle> h, platform::HidReportLengths l,
-              std::function<std::optional<THidData>()> r)
-            : handle(std::move(h)), lengths(l), report(std::move(r))
+        State(std::shared_ptr<Port> p, Telling h, std::function<void(bool)> f)
+            : port(std::move(p)), how(h), firstTry(std::move(f)), busy(h != Telling::AfterFailure)
         {
         }
 
-        // No further try. True when no write was under way, so that the
-        // thread ends without another; else it is counted until it returns.
+        // No further try. True when no try is under way or due, so that the
+        // thread ends at once; else it is counted until that try returns.
         bool end()
         {
             bool idle = true;
             {
                 std::lock_guard lock(m);
                 ended = true;
-                if (writing) {
+                if (busy && !done) {
                     idle = false;
-                    g_endedRetriesWriting.fetch_add(1);
                     countedWriting = true;
+                    g_endedRetriesWriting.fetch_add(1);
                 }
             }
             changed.notify_all();
@@ -344,43 +365,67 @@ private:
 
         void run()
         {
-            for (;;) {
-                {
+            for (bool first = how != Telling::AfterFailure;; first = false) {
+                if (!first) {
                     std::unique_lock lock(m);
                     if (changed.wait_for(lock, std::chrono::milliseconds(STOP_RETRY_MS), [this] { return ended; })) {
                         lock.unlock();
                         finish(false);
                         return;
                     }
-                    writing = true;
+                    busy = true;
                 }
-                if (tryOnce())
+                if (attempt(first))
                     return;
             }
         }
 
-        // True when it went out whole, and the retry is over.
-        bool tryOnce()
+        void once()
         {
-            const std::optional<THidData> r = report ? report() : std::nullopt;
-            const bool whole = !r || writeReport(*handle, lengths, 0, *r) == nullptr;
-            {
-                std::lock_guard lock(m);
-                writing = false;
-            }
-            if (whole)
-                finish(true);
-            return whole;
+            if (!attempt(how != Telling::AfterFailure))
+                finish(false);
         }
 
-        void finish(bool wentOut)
+        // One try; true when the telling is over.
+        bool attempt(bool first)
         {
-            handle.reset();
+            bool sent = false;   // it went out whole, or the device was at rest with it
+            bool over = false;   // nothing left to tell
+            {
+                std::lock_guard lock(port->m);
+                const bool another = first && port->sealed;  // a failed write's retry tells it
+                port->sealed = true;
+                const std::optional<THidData> last = port->lastReport ? port->lastReport() : std::nullopt;
+                if (another || !last || !port->handle) {
+                    over = true;
+                } else if (first && how == Telling::Farewell && port->lastWhole == last) {
+                    sent = over = true;
+                } else {
+                    sent = over = writeReport(*port->handle, port->lengths, 0, *last) == nullptr;
+                    port->lastWhole = sent ? last : std::nullopt;
+                }
+                if (over && !another)
+                    port->handle.reset();
+            }
+            {
+                std::lock_guard lock(m);
+                busy = false;
+            }
+            if (first && firstTry)
+                firstTry(sent);
+            if (over)
+                finish(true);
+            return over;
+        }
+
+        void finish(bool nothingLeft)
+        {
+            port.reset();
             bool counted = false;
             {
                 std::lock_guard lock(m);
                 done = true;
-                taken = wentOut;
+                taken = nothingLeft;
                 counted = countedWriting;
             }
             changed.notify_all();
@@ -388,13 +433,13 @@ private:
                 g_endedRetriesWriting.fetch_sub(1);
         }
 
-        std::unique_ptr<platform::HidHandle> handle;  // its thread's alone
-        const platform::HidReportLengths lengths;
-        const std::function<std::optional<THidData>()> report;
+        std::shared_ptr<Port> port;  // its thread's alone
+        const Telling how;
+        const std::function<void(bool)> firstTry;
         std::mutex m;
         std::condition_variable changed;
         bool ended = false;           // under m
-        bool writing = false;         // under m
+        bool busy;                    // under m: a try is under way, or a farewell's first is due
         bool countedWriting = false;  // under m
         bool done = false;            // under m
         bool taken = false;           // under m
@@ -414,6 +459,7 @@ THidDevice::~THidDevice()
     endRetries([](const LastReportRetry&) { return true; });
     if (FHIDDEVICES)
         FHIDDEVICES->UNHOOKHIDDEVICE(this);
+    toldCalls_->cancel();
     calls_.cancel();
     readers_.clear();
 }
@@ -484,13 +530,10 @@ void THidDevice::CONNECT(std::uint16_t DEVICEINDEX)
     readers_.push_back(std::move(reader));
     FREADTHREAD->start();
 
+    auto port = std::make_shared<Port>(std::move(writeHandle), caps, node, LastReport);
     {
         std::lock_guard lock(sendMutex_);
-        FHANDLE = std::move(writeHandle);
-        CAPABILITIES = caps;
-        node_ = node;
-        lastReport_ = LastReport;
-        lastWhole_.reset();
+        port_ = std::move(port);
         connection_.store(connection);
         FCONNECTED.store(true);
     }
@@ -502,11 +545,10 @@ void THidDevice::CONNECT(std::uint16_t DEVICEINDEX)
 
 void THidDevice::DISCONNECT() { disconnect(); }
 
-bool THidDevice::disconnect(bool evenAtRest)
+void THidDevice::disconnect(Telling how, std::function<void(bool)> firstTry)
 {
     if (!FCONNECTED.load())
-        return false;
-    const std::optional<THidData> last = LastReport ? LastReport() : std::nullopt;
+        return;
     // The reader is not waited for: it may be handing a report to this very
     // thread. It is joined once it has ended (reapReaders).
     if (FREADTHREAD) {
@@ -515,22 +557,28 @@ bool THidDevice::disconnect(bool evenAtRest)
     }
     FDEVICEPATH.clear();
     FDEVICEINDEX = 0;
-    bool sent = false;
+    std::shared_ptr<Port> port;
     {
         std::lock_guard lock(sendMutex_);
-        // After a failed write the handle is its retry's, which tells the
-        // device; a failure of this write leaves it to a retry too.
-        if (last && lastWhole_ == last && !evenAtRest)
-            sent = true;
-        else if (last && FHANDLE && failedConnection_ != connection_.load())
-            sent = writeLocked(0, *last) == nullptr;
-        FHANDLE.reset();
-        lastWhole_.reset();
+        port = std::move(port_);
         FCONNECTED.store(false);
     }
+    // After a failed write its retry tells the device.
+    if (port && !port->failed.load())
+        tell(std::move(port), how, std::move(firstTry));
+    else if (firstTry)
+        firstTry(false);
     if (OnDisconnect)
         OnDisconnect(this);
-    return sent;
+}
+
+std::shared_ptr<THidDevice::LastReportRetry> THidDevice::tell(std::shared_ptr<Port> port, Telling how,
+                                                                std::function<void(bool)> firstTry)
+{
+    auto telling = std::make_shared<LastReportRetry>(std::move(port), how, std::move(firstTry));
+    std::lock_guard lock(sendMutex_);
+    retries_.push_back(telling);
+    return telling;
 }
 
 void THidDevice::endRetries(const std::function<bool(const LastReportRetry&)>& which)
@@ -561,19 +609,39 @@ int THidDevice::lastReportRetries()
 bool THidDevice::lastReportsTaken(std::chrono::milliseconds bound)
 {
     const auto until = std::chrono::steady_clock::now() + bound;
-    const char* failure = nullptr;
+    std::shared_ptr<Port> port;
     std::uint64_t connection = 0;
+    {
+        std::lock_guard lock(sendMutex_);
+        if (FCONNECTED.load())
+            port = port_;
+        connection = connection_.load();
+    }
+    const char* failure = nullptr;
+    // A port another thread writes through, or whose failed write is retried,
+    // is waited for no longer than the bound.
+    std::unique_lock<std::timed_mutex> portLock;
+    if (port && !port->failed.load())
+        portLock = std::unique_lock(port->m, until);
+    if (portLock.owns_lock()) {
+        const std::optional<THidData> last = port->lastReport ? port->lastReport() : std::nullopt;
+        if (!port->sealed && last && port->lastWhole != last) {
+            failure = writeReport(*port->handle, port->lengths, 0, *last);
+            port->lastWhole = failure ? std::nullopt : last;
+            port->sealed = port->sealed || failure;
+            port->failed.store(failure != nullptr);
+        }
+        portLock.unlock();
+    }
+    if (failure) {
+        tell(port, Telling::AfterFailure);
+        USB_ERROR(failure, connection);
+    }
     std::vector<std::shared_ptr<LastReportRetry>> waiting;
     {
         std::lock_guard lock(sendMutex_);
-        connection = connection_.load();
-        const std::optional<THidData> last = lastReport_ ? lastReport_() : std::nullopt;
-        if (FCONNECTED.load() && FHANDLE && failedConnection_ != connection && last && lastWhole_ != last)
-            failure = writeLocked(0, *last);
         waiting = retries_;
     }
-    if (failure)
-        USB_ERROR(failure, connection);
     bool taken = true;
     for (const auto& r : waiting)
         taken = r->waitTaken(until) && taken;
@@ -612,41 +680,41 @@ bool THidDevice::SENDDATA_GATED(std::uint8_t REPORTID, const THidData& DATA, con
 
 bool THidDevice::send(std::uint8_t reportId, const THidData& data, const std::function<bool()>* gate)
 {
-    const char* failure = nullptr;
+    std::shared_ptr<Port> port;
     std::uint64_t connection = 0;
     {
         std::lock_guard lock(sendMutex_);
         if (gate && (!FCONNECTED.load() || !(*gate)()))
             return false;
         connection = connection_.load();
-        // Only its last report goes to it now, from its retry; the failure
-        // is on its way to the user-interface thread, which closes it.
-        if (FCONNECTED.load() && failedConnection_ == connection)
-            return false;
-        failure = FCONNECTED.load() ? writeLocked(reportId, data) : kNotConnected;
+        port = port_;
     }
-    if (!failure)
-        return true;
-    // The lock is released first: the box may wait for the operator as long
-    // as it likes, and the disconnect it runs needs the lock.
+    const char* failure = kNotConnected;
+    if (port) {
+        std::lock_guard lock(port->m);
+        // Only its last report goes to it now: its write failed (the box is
+        // on its way to the user-interface thread), or it was let go of.
+        if (port->sealed)
+            return false;
+        failure = writeReport(*port->handle, port->lengths, reportId, data);
+        if (!failure) {
+            port->lastWhole = reportId == 0 ? std::optional(data) : std::nullopt;
+            return true;
+        }
+        // Right after a failed write the device most likely fails the next one
+        // too; a moment later it may take it. What it took of this one is unknown.
+        port->lastWhole.reset();
+        port->sealed = true;
+        port->failed.store(true);
+    }
+    if (port)
+        tell(std::move(port), Telling::AfterFailure);
+    // No lock is held: the box may wait for the operator as long as it
+    // likes, and the disconnect it runs needs the lock.
     USB_ERROR(failure, connection);
     return false;
 }
 
-const char* THidDevice::writeLocked(std::uint8_t reportId, const THidData& data)
-{
-    const char* failure = writeReport(*FHANDLE, CAPABILITIES, reportId, data);
-    if (!failure) {
-        lastWhole_ = reportId == 0 ? std::optional(data) : std::nullopt;
-        return nullptr;
-    }
-    // Right after a failed write the device most likely fails the next one
-    // too; a moment later it may take it. What it took of this one is unknown.
-    lastWhole_.reset();
-    failedConnection_ = connection_.load();
-    retries_.push_back(std::make_shared<LastReportRetry>(std::move(FHANDLE), CAPABILITIES, lastReport_, node_));
-    return failure;
-}
 
 bool THidDevice::SENDINT64(std::int64_t DATA)
 {
@@ -703,7 +771,12 @@ void THidDevice::reapReaders()
     // Writes may still work where reads stopped: the device gets its last
     // report before the connection closes, and whether it took it tells
     // whether it is still there.
-    const bool lastSent = disconnect(/*evenAtRest=*/true);
-    if (OnReadFailure)
-        OnReadFailure(this, lastSent);
+    disconnect(Telling::FarewellEven, [this, calls = toldCalls_](bool sent) {
+        platform::postToUiThread(
+            [this, sent] {
+                if (OnReadFailure)
+                    OnReadFailure(this, sent);
+            },
+            calls.get());
+    });
 }

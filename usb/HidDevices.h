@@ -176,19 +176,21 @@ public:
     // The report of id 0 that leaves the device at rest, when set and not
     // empty; read at each connect, and asked on any thread. It is never lost:
     // every disconnect (asked for, a connect to another interface or the
-    // same again, a failed read, a rescan without the interface) first writes
-    // it through the still open connection, with no other send in between,
-    // unless it was the last report that went out whole. From a failed or
-    // short write on, a connection sends nothing else, and it is tried again
-    // every STOP_RETRY_MS on a thread of its own, through that connection's
-    // write handle, until one write of it goes through whole, the interface
+    // same again, a failed read, a rescan without the interface) has it
+    // written through the connection's write handle before the handle
+    // closes, with no send of the connection after it, unless it was the
+    // last report that went out whole. From a failed or short write on, a
+    // connection sends nothing else, and it is tried again every
+    // STOP_RETRY_MS, until one write of it goes through whole, the interface
     // is gone from the list, a new connection to the same interface is up
-    // (a connect that fails leaves it trying) or this object goes. A failed
-    // write of it shows no box. Ending a retry never waits for a write of it
-    // under way: its thread closes the handle once the write returns.
+    // (a connect that fails leaves it trying) or this object goes. All of
+    // this runs on threads of their own, and nothing waits for a write of it
+    // under way: its thread closes the handle once the write returns. A
+    // failed write of it shows no box.
     std::function<std::optional<THidData>()> LastReport;
     static constexpr int STOP_RETRY_MS = 20;
-    // Then, after OnDisconnect: `lastSent` tells whether that report went out whole.
+    // After OnDisconnect, once the report has been tried: `lastSent` tells
+    // whether it went out whole (or the device was at rest already).
     std::function<void(THidDevice* sender, bool lastSent)> OnReadFailure;
     // Every input report, on the user-interface thread, in the order read.
     // Length: the data bytes the report carried (the rest of Data is 0). A
@@ -247,7 +249,7 @@ public:
 
     // Readers not yet ended and joined (the current one and stopped ones).
     int readerCount() const { return static_cast<int>(readers_.size()); }
-    // Connections whose LastReport is still being tried again.
+    // Last reports of ended connections still being told.
     int lastReportRetries();
     // Retries of every connection ended inside a write that has not yet
     // returned; their threads close their handles once it does.
@@ -257,16 +259,23 @@ private:
     friend class THidDevices;
 
     class LastReportRetry;
+    struct Port;
+    // How a connection's last report is told on a thread of its own.
+    enum class Telling {
+        AfterFailure,  // again and again after a failed write, the first try a moment later
+        Farewell,      // at once, unless the last report that went out whole was it
+        FarewellEven,  // at once, whatever went before
+    };
 
     bool send(std::uint8_t reportId, const THidData& data, const std::function<bool()>* gate);
-    // One report through the write handle; nullptr when it went out whole,
-    // else the failure's text, and the connection's write handle goes to a
-    // retry of its last report. sendMutex_ held, connected, not failed.
-    const char* writeLocked(std::uint8_t reportId, const THidData& data);
-    // DISCONNECT, writing LastReport's report just before the handle closes,
-    // unless it was the last report that went out whole (or `evenAtRest`);
-    // true when it went out whole, now or then.
-    bool disconnect(bool evenAtRest = false);
+    // Tells `port` its last report on a thread of its own, then closes its
+    // handle; `firstTry` learns, on that thread, whether the first try went
+    // out whole (or found the device at rest). Never waits for a write.
+    std::shared_ptr<LastReportRetry> tell(std::shared_ptr<Port> port, Telling how,
+                                          std::function<void(bool)> firstTry = {});
+    // DISCONNECT, its port telling the device LastReport's report before its
+    // handle closes (see Telling); `firstTry` as for tell.
+    void disconnect(Telling how = Telling::Farewell, std::function<void(bool)> firstTry = {});
     // Ends the retries `which` picks, and those that have ended by themselves.
     void endRetries(const std::function<bool(const LastReportRetry&)>& which);
     // Shows the failure and ends the connection `connection` (an earlier
@@ -285,24 +294,19 @@ private:
     THidThread* FREADTHREAD = nullptr;
     std::vector<std::unique_ptr<THidThread>> readers_;
 
-    // Sends are serialised with each other and with connect and disconnect,
-    // so no write meets a handle that is being closed.
+    // Guards which connection is up and its port; never held across a write,
+    // which takes the port's own lock, so that no connect, disconnect or
+    // rescan waits for a write that blocks.
     std::mutex sendMutex_;
-    std::unique_ptr<platform::HidHandle> FHANDLE;  // write handle; sendMutex_
-    platform::HidReportLengths CAPABILITIES;       // sendMutex_
-    // The connection's interface: its path and instance; sendMutex_.
-    std::pair<std::string, std::uint64_t> node_;
-    // LastReport as it stood at the connect; sendMutex_.
-    std::function<std::optional<THidData>()> lastReport_;
-    // The last report of id 0 the connection up now sent whole; sendMutex_.
-    std::optional<THidData> lastWhole_;
-    // The connection whose write failed; sendMutex_.
-    std::uint64_t failedConnection_ = 0;
-    // Connections whose last report is being tried again; sendMutex_.
+    std::shared_ptr<Port> port_;  // sendMutex_; set exactly while connected
+    // Last reports being told; sendMutex_.
     std::vector<std::shared_ptr<LastReportRetry>> retries_;
     // A "USB Error" box is up; user-interface thread. Shared with the box,
     // which may outlive this object.
     std::shared_ptr<bool> errorShown_ = std::make_shared<bool>(false);
 
     platform::UiCallGroup calls_;  // hand-offs and error boxes of this connection
+    // What a thread telling a last report hands back: that thread may outlive
+    // this object, so it holds the group, which is cancelled when this goes.
+    const std::shared_ptr<platform::UiCallGroup> toldCalls_ = std::make_shared<platform::UiCallGroup>();
 };

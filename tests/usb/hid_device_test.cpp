@@ -473,6 +473,7 @@ TEST_F(HidDeviceTest, AFailedReadWritesTheLastReportThroughTheOpenConnectionBefo
         else
             board->failReads(true);
         ASSERT_TRUE(readersEnded());
+        ASSERT_TRUE(waitUntil([&] { return events.size() == 2; }));
         EXPECT_EQ(events, (std::vector<std::string>{"disconnect", "read failure"}));
         EXPECT_EQ(lastSent, std::vector<bool>{c.sent});
         const auto written = board->written();
@@ -746,6 +747,57 @@ TEST_F(HidDeviceTest, EndingTheRetryNeverWaitsForAWriteThatBlocks)
         shown();
         boxes.clear();
     }
+}
+
+// A send on another thread blocked in its write (a board that no longer takes
+// its output reports): letting go of the connection does not wait for it,
+// and the device is told its last report after that write, with nothing after.
+TEST_F(HidDeviceTest, LettingGoOfAConnectionNeverWaitsForASendThatBlocks)
+{
+    const Report moving = {0, 0x05, 0, 0, 0, 100, 0, 0, 0};
+    const Report stop = {0, 0x05, 0, 0, 0, 0, 0, 0, 0};
+    enum class Going { Disconnect, ConnectedAgain, RescanWithoutIt, ConnectionGoes };
+    for (const Going going : {Going::Disconnect, Going::ConnectedAgain, Going::RescanWithoutIt, Going::ConnectionGoes}) {
+        SCOPED_TRACE(static_cast<int>(going));
+        auto leaving = fake.add("/dev/hidraw" + std::to_string(10 + static_cast<int>(going)));
+        list.CHECKHIDDEVICES();
+        const auto number = list.GETNUMBEROFHIDDEVICES();
+        auto conn = std::make_unique<THidDevice>();
+        conn->SETHIDDEVICES(&list);
+        conn->LastReport = [] { return THidData{0x05}; };
+        conn->CONNECT(number);
+        leaving->holdWrites(true);
+        std::thread loop([&] { EXPECT_TRUE(conn->SENDDATA(0, THidData{0x05, 0, 0, 0, 100})); });
+        ASSERT_TRUE(waitUntil([&] { return leaving->writesHeld() == 1; }, false));
+
+        switch (going) {
+        case Going::Disconnect:
+            conn->DISCONNECT();
+            break;
+        case Going::ConnectedAgain:
+            conn->CONNECT(number);
+            break;
+        case Going::RescanWithoutIt:
+            fake.remove(leaving);
+            list.CHECKHIDDEVICES();
+            break;
+        case Going::ConnectionGoes:
+            break;
+        }
+        EXPECT_EQ(leaving->writesHeld(), 1) << "returned only once the send's write did";
+        leaving->holdWrites(false);
+        loop.join();
+        if (going == Going::ConnectionGoes)
+            conn.reset();
+        ASSERT_TRUE(waitUntil([&] { return leaving->lastWritesOfClosedHandles().size() == 1; }, false));
+        EXPECT_EQ(leaving->written(), (std::vector<Report>{moving, stop}));
+        EXPECT_EQ(leaving->lastWritesOfClosedHandles().back(), stop);
+        conn.reset();
+        fake.remove(leaving);
+        list.CHECKHIDDEVICES();
+        shown();
+    }
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 // What one connection left queued for the user-interface thread: a failed
