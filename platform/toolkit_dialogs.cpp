@@ -1,6 +1,7 @@
 #include "platform/toolkit_dialogs.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -29,8 +30,9 @@ public:
 
     std::optional<std::string> openFile(const OpenFileRequest& request) override
     {
-        QFileDialog d(QApplication::activeWindow(), QString::fromStdString(request.title),
-                      QString::fromStdString(request.folder));
+        if (!awaitTurn())
+            return std::nullopt;
+        QFileDialog d(owner(), QString::fromStdString(request.title), QString::fromStdString(request.folder));
         d.setAcceptMode(QFileDialog::AcceptOpen);
         d.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         d.setNameFilters(QString::fromStdString(request.filter).split(QStringLiteral(";;")));
@@ -39,7 +41,9 @@ public:
 
     std::optional<std::string> saveFile(const SaveFileRequest& request) override
     {
-        QFileDialog d(QApplication::activeWindow(), QString::fromStdString(request.title));
+        if (!awaitTurn())
+            return std::nullopt;
+        QFileDialog d(owner(), QString::fromStdString(request.title));
         d.setAcceptMode(QFileDialog::AcceptSave);
         d.setFileMode(QFileDialog::AnyFile);
         d.setOption(QFileDialog::DontConfirmOverwrite);
@@ -56,6 +60,11 @@ public:
             if (d)
                 d->done(closingAnswer(*d));
         }
+        // Those still waiting for their turn are answered without being shown.
+        for (Turn* t : waiting_) {
+            t->cancelled = true;
+            t->loop.quit();
+        }
     }
 
     void reopen() override { closing_ = false; }
@@ -64,8 +73,9 @@ private:
     int show(QMessageBox::Icon icon, const std::string& title, const std::string& text,
              QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
     {
-        QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text), buttons,
-                        QApplication::activeWindow());
+        if (!awaitTurn())
+            return closingAnswer(buttons);
+        QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text), buttons, owner());
         if (defaultButton != QMessageBox::NoButton)
             box.setDefaultButton(defaultButton);
         return run(box);
@@ -81,26 +91,77 @@ private:
 
     // What a box answers when the program closes: OK, No for a question,
     // Cancel for a file dialog.
+    static int closingAnswer(QMessageBox::StandardButtons buttons)
+    {
+        return buttons.testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
+    }
     static int closingAnswer(const QDialog& d)
     {
         if (const auto* box = qobject_cast<const QMessageBox*>(&d))
-            return box->standardButtons().testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
+            return closingAnswer(box->standardButtons());
         return QDialog::Rejected;
+    }
+
+    // Whether the box may be shown: not once the program closes. One that
+    // comes while another is up (a failed write's "USB Error" and the set-up
+    // that failed with it) waits until the operator has answered that one:
+    // shown at once it would lie right over it, both placed over the same
+    // window, whatever a window manager makes of them.
+    bool awaitTurn()
+    {
+        if (closing_)
+            return false;
+        if (!anyShown())
+            return true;
+        Turn turn;
+        waiting_.push_back(&turn);
+        turn.loop.exec();
+        std::erase(waiting_, &turn);
+        return !turn.cancelled && !closing_;
+    }
+
+    bool anyShown() const
+    {
+        return std::any_of(open_.begin(), open_.end(), [](const QPointer<QDialog>& d) { return d && d->isVisible(); });
+    }
+
+    // A box answered. The box that answered it still waits in its exec(),
+    // below those that came meanwhile: the last of them to come, the only
+    // one whose wait can end now, takes its turn.
+    void answered()
+    {
+        if (!anyShown() && !waiting_.empty())
+            waiting_.back()->loop.quit();
+    }
+
+    // The window a box belongs to: the active one, or where that is a box
+    // already answered (the window system may not have moved the activation
+    // yet), the window that one belongs to.
+    static QWidget* owner()
+    {
+        QWidget* w = QApplication::activeWindow();
+        while (w && !w->isVisible())
+            w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        return w;
     }
 
     int run(QDialog& d)
     {
-        // A box of a start-up that a signal ends is not shown at all.
-        if (closing_)
-            return closingAnswer(d);
         open_.push_back(&d);
+        QObject::connect(&d, &QDialog::finished, &d, [this] { answered(); });
         const int answer = d.exec();
         std::erase_if(open_, [&](const QPointer<QDialog>& b) { return !b || b == &d; });
         return answer;
     }
 
+    struct Turn {
+        QEventLoop loop;
+        bool cancelled = false;
+    };
+
     // User-interface thread only, as every box.
-    std::vector<QPointer<QDialog>> open_;
+    std::vector<QPointer<QDialog>> open_;  // innermost last
+    std::vector<Turn*> waiting_;           // innermost last
     bool closing_ = false;
 };
 
