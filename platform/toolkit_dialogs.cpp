@@ -1,19 +1,73 @@
 #include "platform/toolkit_dialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <vector>
 
 namespace platform {
 namespace {
+
+// No line breaks on either side of it, and it has no width.
+constexpr QChar kWordJoiner(0x2060);
+
+// The toolkit's word wrap may break a line after any "/" or "-": a path
+// would begin at the end of one line and go on at the next ("... as /",
+// then "tmp/..."), and what the operator reads there is no path. A word with
+// a "/" in it (a path, an address) is held together on one line; the box
+// grows to fit it as far as the screen lets it.
+QString keepPathsWhole(const QString& text)
+{
+    std::vector<bool> inside(static_cast<std::size_t>(text.size()) + 1, false);
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = start;
+        while (end < text.size() && !text[end].isSpace())
+            ++end;
+        if (QStringView(text).mid(start, end - start).contains(u'/'))
+            std::fill(inside.begin() + start + 1, inside.begin() + end, true);
+        start = end + 1;
+    }
+    QString kept;
+    qsizetype from = 0;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < text.size(); at = breaks.toNextBoundary()) {
+        if (!inside[static_cast<std::size_t>(at)])
+            continue;
+        kept += QStringView(text).mid(from, at - from);
+        kept += kWordJoiner;
+        from = at;
+    }
+    kept += QStringView(text).mid(from);
+    return kept;
+}
+
+// The joiners are for the layout alone: a text copied out of a box (a
+// selection, with the keyboard or the menu) is the text as written. Only the
+// program's own copies are looked at; another program's is never fetched.
+void keepCopiesPlain(QClipboard& clipboard)
+{
+    QObject::connect(&clipboard, &QClipboard::changed, &clipboard, [&clipboard](QClipboard::Mode mode) {
+        const bool ours = mode == QClipboard::Clipboard ? clipboard.ownsClipboard()
+                          : mode == QClipboard::Selection ? clipboard.ownsSelection()
+                                                          : clipboard.ownsFindBuffer();
+        const QMimeData* data = ours ? clipboard.mimeData(mode) : nullptr;
+        if (!data || !data->hasText() || !data->text().contains(kWordJoiner))
+            return;
+        QString text = data->text();
+        clipboard.setText(text.remove(kWordJoiner), mode);
+    });
+}
 
 class QtDialogs final : public OperatorDialogs {
 public:
@@ -75,7 +129,14 @@ private:
     {
         if (!awaitTurn())
             return closingAnswer(buttons);
-        QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text), buttons, owner());
+        if (QClipboard* clipboard = QGuiApplication::clipboard(); clipboard != copiesKeptPlain_) {
+            copiesKeptPlain_ = clipboard;
+            keepCopiesPlain(*clipboard);
+        }
+        QMessageBox box(icon, QString::fromStdString(title), QString(), buttons, owner());
+        // The program's texts are plain: a name with a "<" in it shows as it is.
+        box.setTextFormat(Qt::PlainText);
+        box.setText(keepPathsWhole(QString::fromStdString(text)));
         if (defaultButton != QMessageBox::NoButton)
             box.setDefaultButton(defaultButton);
         return run(box);
@@ -163,6 +224,7 @@ private:
     std::vector<QPointer<QDialog>> open_;  // innermost last
     std::vector<Turn*> waiting_;           // innermost last
     bool closing_ = false;
+    QPointer<QClipboard> copiesKeptPlain_;
 };
 
 QtDialogs g_qt;

@@ -5,8 +5,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -160,6 +164,68 @@ TEST(ToolkitDialogs, TheEndClosesTheBoxUpAndThoseWaitingForTheirTurn)
     EXPECT_EQ(op.seen, std::vector<std::string>{"first?"});
     EXPECT_TRUE(boxesShown().empty());
     platform::dialogs().reopen();
+}
+
+// The lines of a box's text as the box paints them, without the marks that
+// hold words together.
+std::vector<std::string> linesOf(const QMessageBox& box)
+{
+    std::vector<std::string> lines;
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return lines;
+    label->grab();  // laid out as painted, not as last measured
+    const auto* text = label->findChild<QTextDocument*>();
+    if (!text)
+        return lines;
+    for (QTextBlock b = text->begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* layout = b.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            lines.push_back(b.text().mid(line.textStart(), line.textLength()).remove(QChar(0x2060)).toStdString());
+        }
+    }
+    return lines;
+}
+
+// A path or an address in a box lies whole on one line, wherever the text
+// around it would have the line break, and the text reads as written.
+TEST(ToolkitDialogs, APathInABoxIsNeverBrokenAcrossLines)
+{
+    platform::setDialogs(nullptr);
+    const struct Case {
+        std::string text;
+        std::string whole;
+    } cases[] = {
+        {"The help file Tarnel2_Help.chm was not found: it was looked for as "
+         "/tmp/orla-help-abcdefgh/deeper/folder/Tarnel2_Help.chm.",
+         "/tmp/orla-help-abcdefgh/deeper/folder/Tarnel2_Help.chm."},
+        {"No program on this desktop opens the help file /home/you/telescope/orla-setup/Tarnel2_Help.chm.",
+         "/home/you/telescope/orla-setup/Tarnel2_Help.chm."},
+        {"The objects could not be read from the preselect list "
+         "/home/you/sky-lists/objects-of-a-winter-night.psl:\nPermission denied",
+         "/home/you/sky-lists/objects-of-a-winter-night.psl:"},
+        {"No program on this desktop opens the address https://example.org/orla-setup/docs/readme-first.html.",
+         "https://example.org/orla-setup/docs/readme-first.html."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string shownText;
+        std::vector<std::string> lines;
+        Operator op([&](const std::vector<QMessageBox*>& shown) {
+            if (shown.size() != 1)
+                return;
+            shownText = shown.front()->text().remove(QChar(0x2060)).toStdString();
+            lines = linesOf(*shown.front());
+            shown.front()->button(QMessageBox::Ok)->click();
+        });
+        platform::dialogs().message("orla_setup", c.text);
+        EXPECT_EQ(shownText, c.text);
+        ASSERT_GT(lines.size(), 1u) << "the text fits on one line: no break to look at";
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.find(c.whole) != std::string::npos; }))
+            << testing::PrintToString(lines);
+    }
 }
 
 }  // namespace
