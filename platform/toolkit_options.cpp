@@ -1,7 +1,9 @@
 #include "platform/toolkit_options.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <algorithm>
-#include <cstdlib>
 #include <string_view>
 
 namespace platform {
@@ -147,13 +149,27 @@ ToolkitOptions readToolkitOptions(const std::vector<std::string>& args,
     return options;
 }
 
-void setToolkitDefaults()
+ToolkitDefaults::ToolkitDefaults()
 {
     // The graph copies a new column to the screen ten times a second. Through
     // memory shared with the X server the toolkit must wait for the server's
     // answer before it paints next to what it copied last, which wakes two of
     // its threads each time; the few pixels cost less sent over the connection.
-    ::setenv("QT_XCB_NO_MITSHM", "1", 0);
+    // Set and taken back through the toolkit's calls, which hold its lock on
+    // the environment against its own threads.
+    for (const char* name : {"QT_XCB_NO_MITSHM"}) {
+        if (qEnvironmentVariableIsSet(name))
+            continue;
+        qputenv(name, QByteArray("1"));
+        set_.push_back(name);
+    }
+}
+
+void ToolkitDefaults::withdraw()
+{
+    for (const char* name : set_)
+        qunsetenv(name);
+    set_.clear();
 }
 
 }  // namespace platform

@@ -28,8 +28,24 @@ struct ToolkitOptions {
 ToolkitOptions readToolkitOptions(const std::vector<std::string>& args,
                                   const std::function<std::string(const char*)>& env);
 
-// Before the toolkit starts: the settings the program prefers, each where
-// the operator's environment gives none of its own.
-void setToolkitDefaults();
+// The settings the program prefers for its toolkit, each set from before the
+// toolkit starts where the operator's environment gives none of its own. They
+// are the toolkit's alone: once it has read them they are taken back, so no
+// program started from here (the help viewer, what the desktop opens) inherits
+// them; a value the operator set stays as it is, for those programs too.
+class ToolkitDefaults {
+public:
+    ToolkitDefaults();
+    ~ToolkitDefaults() { withdraw(); }
+    ToolkitDefaults(const ToolkitDefaults&) = delete;
+    ToolkitDefaults& operator=(const ToolkitDefaults&) = delete;
+
+    // Once the application is constructed: the X11 platform reads them as it
+    // connects to its display, there, and never again.
+    void withdraw();
+
+private:
+    std::vector<const char*> set_;  // the ones set here, not the operator's
+};
 
 }  // namespace platform

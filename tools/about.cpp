@@ -5,6 +5,7 @@
 #include "forms/image_widget.h"
 #include "forms/widgets.h"
 #include "platform/desktop.h"
+#include "platform/dialogs.h"
 #include "platform/form_activation.h"
 
 #include <QFontMetrics>
@@ -19,6 +20,7 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr const char* kReadme = "README.md";
+constexpr const char* kBoxTitle = "orla_setup";
 
 using forms::label;
 
@@ -123,8 +125,9 @@ void TF_About::FormActivate()
 
 void TF_About::Label2Click()
 {
-    // Whether the desktop could open it is not the operator's concern here.
-    platform::desktop().openDocument(ADDRESS);
+    // Where nothing opens, the operator learns why instead of seeing nothing.
+    if (!platform::desktop().openDocument(ADDRESS))
+        platform::dialogs().message(kBoxTitle, "No program on this desktop opens the README " + ADDRESS + ".");
 }
 
 bool TF_About::eventFilter(QObject* watched, QEvent* event)

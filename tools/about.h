@@ -1,8 +1,8 @@
 #pragma once
 // The about box "About": the program's name and makers, its icon, its
 // version and build number, and a link to the README installed beside the
-// program, opened with the desktop's program for it. It has no button; the
-// title bar closes it.
+// program, opened with the desktop's program for it (a box says so where the
+// desktop has none). It has no button; the title bar closes it.
 
 #include <QDialog>
 

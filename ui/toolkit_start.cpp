@@ -27,10 +27,11 @@ void whileStarting(QtMsgType type, const QMessageLogContext& context, const QStr
 std::unique_ptr<QApplication> startToolkit(int& argc, char** argv)
 {
     startedAs = argc > 0 && argv[0] && *argv[0] ? argv[0] : "orla_setup";
-    platform::setToolkitDefaults();
+    platform::ToolkitDefaults defaults;
     before = qInstallMessageHandler(whileStarting);
     auto app = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(before);
+    defaults.withdraw();
     platform::setArguments(argc, argv);
     return app;
 }

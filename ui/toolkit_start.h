@@ -19,6 +19,8 @@ namespace program {
 // window title "/dark" is never taken for a folder. argv must outlive the
 // application. A display the toolkit then cannot open after all ends the
 // program with the no-display message and status 1, not the toolkit's abort.
+// The settings the program prefers for its toolkit hold for the toolkit
+// alone (platform::ToolkitDefaults): gone from the environment on return.
 std::unique_ptr<QApplication> startToolkit(int& argc, char** argv);
 
 // What the display check asks: the environment, and whether an X display

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +69,49 @@ TEST(ToolkitOptions, ReadAsTheToolkitReadsThem)
         EXPECT_EQ(o.display, c.display);
         EXPECT_EQ(o.program, c.program);
     }
+}
+
+// The program's preference holds while the toolkit starts, and is gone for
+// whatever is started after; the operator's own value is never touched.
+TEST(ToolkitOptions, TheProgramsDefaultsAreTheToolkitsAlone)
+{
+    constexpr const char* kName = "QT_XCB_NO_MITSHM";
+    const auto value = []() -> std::optional<QByteArray> {
+        if (!qEnvironmentVariableIsSet(kName))
+            return std::nullopt;
+        return qgetenv(kName);
+    };
+    const std::optional<QByteArray> before = value();
+    const struct Case {
+        const char* what;
+        std::optional<QByteArray> operatorsValue;
+        std::optional<QByteArray> whileStarting;
+    } cases[] = {
+        {"none set", std::nullopt, "1"},
+        {"the operator's own", "0", "0"},
+        {"the operator's empty one", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.operatorsValue)
+            qputenv(kName, *c.operatorsValue);
+        else
+            qunsetenv(kName);
+        {
+            platform::ToolkitDefaults defaults;
+            EXPECT_EQ(value(), c.whileStarting);
+            defaults.withdraw();
+            EXPECT_EQ(value(), c.operatorsValue);
+        }
+        {
+            const platform::ToolkitDefaults defaults;
+        }
+        EXPECT_EQ(value(), c.operatorsValue) << "withdrawn at its end where the toolkit never started";
+    }
+    if (before)
+        qputenv(kName, *before);
+    else
+        qunsetenv(kName);
 }
 
 }  // namespace

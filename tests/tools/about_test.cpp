@@ -64,4 +64,36 @@ TEST_F(About, TheLinkOpensTheReadmeBesideTheProgram)
     EXPECT_EQ(desktop.opened.back(), "/" + std::string(200, 'f') + "/README.md");
 }
 
+// Where no program of the desktop opens the README, the link says so in a
+// box naming it, as Help does for its file, instead of doing nothing.
+TEST_F(About, TheLinkSaysSoWhereNothingOnTheDesktopOpensTheReadme)
+{
+    testing_support::FakeDesktop desktop;
+    TF_About about;
+    about.show();
+    const std::string readme = folder.path() + "README.md";
+    const struct Case {
+        const char* what;
+        bool opens;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"no program for it", false, {"No program on this desktop opens the README " + readme + "."}},
+        {"a program for it", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.clear();
+        desktop.opened.clear();
+        desktop.accepts = c.opens;
+        QTest::mouseClick(about.Label2, Qt::LeftButton);
+        EXPECT_EQ(desktop.opened, std::vector<std::string>{readme});
+        std::vector<std::string> boxes;
+        for (const auto& box : dialogs.shown()) {
+            EXPECT_FALSE(box.question);
+            boxes.push_back(box.text);
+        }
+        EXPECT_EQ(boxes, c.boxes);
+    }
+}
+
 }  // namespace

@@ -5,18 +5,24 @@
 #include "platform/display_probe.h"
 #include "platform/system.h"
 #include "platform/toolkit_options.h"
+#include "tests/support/wait.h"
 #include "ui/toolkit_start.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QtGlobal>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/socket.h>
@@ -204,6 +210,82 @@ TEST(ToolkitStartDeathTest, AToolkitThatOpensNoDisplayEndsTheProgramWithStatusOn
     EXPECT_EXIT(start(), testing::ExitedWithCode(1),
                 "orla_setup: no display to open \\(the toolkit could not open one\\); to run without one, start "
                 "it as: xvfb-run -a orla_setup");
+}
+
+std::vector<std::string> xcbSaid;  // what the X11 platform logged while it started
+
+void noteXcb(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && std::string_view(context.category) == "qt.qpa.xcb")
+        xcbSaid.push_back(message.toStdString());
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+// Starts the toolkit as the program does, with the operator's value of the
+// variable the program sets for it (none: nullptr), and tells what is wrong:
+// what a program started afterwards sees of it (`childSees`, "unset" for
+// nothing), and on X11 whether the toolkit went without shared memory.
+std::string startedToolkitFaults(const char* operatorsValue, const std::string& childSees)
+{
+    if (operatorsValue)
+        qputenv("QT_XCB_NO_MITSHM", QByteArray(operatorsValue));
+    else
+        qunsetenv("QT_XCB_NO_MITSHM");
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.xcb.debug=true"));
+    qInstallMessageHandler(noteXcb);
+    std::vector<std::string> given = {"orla_setup"};
+    std::vector<char*> argv;
+    for (std::string& a : given)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(given.size());
+    const auto app = program::startToolkit(argc, argv.data());
+
+    std::string wrong;
+    QProcess child;
+    child.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("printf %s \"${QT_XCB_NO_MITSHM-unset}\"")});
+    if (!child.waitForFinished(static_cast<int>(std::chrono::milliseconds(testing_support::kPatience).count())))
+        wrong += "the program started did not end\n";
+    else if (const std::string seen = child.readAllStandardOutput().toStdString(); seen != childSees)
+        wrong += "a program started afterwards sees QT_XCB_NO_MITSHM " + seen + ", not " + childSees + "\n";
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // It logs what it sets up with the server; silence would prove nothing.
+        if (xcbSaid.empty())
+            wrong += "the X11 platform logged nothing while it connected\n";
+        for (const std::string& said : xcbSaid)
+            if (said.find("MIT-SHM") != std::string::npos)
+                wrong += "the toolkit set up shared memory with the X server: " + said + "\n";
+    }
+    return wrong;
+}
+
+// The program's preference for its toolkit holds for the toolkit (on X11 it
+// asks the server for no shared memory) and for nothing the program starts
+// later; the operator's own value stays, also for those. Each case is a
+// start of its own, in a process of its own.
+TEST(ToolkitStartDeathTest, WhatTheProgramSetsForItsToolkitStaysTheToolkits)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct Case {
+        const char* what;
+        const char* operatorsValue;
+        const char* childSees;
+    } cases[] = {
+        {"none set", nullptr, "unset"},
+        {"the operator's own", "0", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                const std::string wrong = startedToolkitFaults(c.operatorsValue, c.childSees);
+                std::fputs(wrong.c_str(), stderr);
+                std::exit(wrong.empty() ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
 }
 
 }  // namespace
