@@ -270,6 +270,44 @@ namespace {
 // Tellings let go of while a write of theirs was under way, until it returns.
 std::atomic<int> g_endedRetriesWriting{0};
 
+// A lock with a bounded wait. A timed mutex would do, but its bounded lock
+// on the monotonic clock is a call thread checkers do not see.
+class Turn {
+public:
+    void lock()
+    {
+        std::unique_lock lock(m_);
+        free_.wait(lock, [this] { return !taken_; });
+        taken_ = true;
+    }
+    bool try_lock()
+    {
+        std::lock_guard lock(m_);
+        return !std::exchange(taken_, true);
+    }
+    bool try_lock_until(std::chrono::steady_clock::time_point until)
+    {
+        std::unique_lock lock(m_);
+        if (!free_.wait_until(lock, until, [this] { return !taken_; }))
+            return false;
+        taken_ = true;
+        return true;
+    }
+    void unlock()
+    {
+        {
+            std::lock_guard lock(m_);
+            taken_ = false;
+        }
+        free_.notify_one();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable free_;
+    bool taken_ = false;  // under m_
+};
+
 }  // namespace
 
 // A connection's write handle. Its own lock is held across each write, and
@@ -287,7 +325,7 @@ struct THidDevice::Port {
     const platform::HidReportLengths lengths;
     const std::function<std::optional<THidData>()> lastReport;  // LastReport as it stood at the connect
 
-    std::timed_mutex m;
+    Turn m;
     std::unique_ptr<platform::HidHandle> handle;  // m; gone once its last report is done with
     std::optional<THidData> lastWhole;            // m: the last report of id 0 it took whole
     // m: its senders are done with it, after a failed write or its disconnect;
@@ -620,7 +658,7 @@ bool THidDevice::lastReportsTaken(std::chrono::milliseconds bound)
     const char* failure = nullptr;
     // A port another thread writes through, or whose failed write is retried,
     // is waited for no longer than the bound.
-    std::unique_lock<std::timed_mutex> portLock;
+    std::unique_lock<Turn> portLock;
     if (port && !port->failed.load())
         portLock = std::unique_lock(port->m, until);
     if (portLock.owns_lock()) {
