@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -31,6 +33,23 @@
 #include <unistd.h>
 
 namespace {
+
+// The toolkit started as the program's main starts it, with `given` as its
+// arguments; the application refers to them for its whole life.
+struct StartedToolkit {
+    explicit StartedToolkit(std::vector<std::string> args) : given(std::move(args))
+    {
+        for (std::string& a : given)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        app = program::startToolkit(argc, argv.data());
+    }
+
+    std::vector<std::string> given;
+    std::vector<char*> argv;
+    int argc = static_cast<int>(given.size());
+    std::unique_ptr<QApplication> app;
+};
 
 // The toolkit's options, and values of them that begin like the program's
 // switches: the toolkit takes some out of the arguments, on its platform
@@ -68,12 +87,7 @@ TEST(ToolkitStart, TheSwitchesAreReadFromTheArgumentsTheToolkitLeaves)
                                       "-qwindowtitle",
                                       "-iNotMine.ini"};
     const std::vector<std::string> raw(given.begin() + 1, given.end());
-    std::vector<char*> argv;
-    for (std::string& a : given)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(given.size());
-    const auto app = program::startToolkit(argc, argv.data());
+    const StartedToolkit app(given);
     const std::vector<std::string> left = platform::sys().arguments();
     EXPECT_EQ(left.front(), "-dDocs");
     EXPECT_EQ(std::count(left.begin(), left.end(), "/dark sky"), QGuiApplication::platformName() == "xcb" ? 0 : 1)
@@ -200,12 +214,7 @@ TEST(ToolkitStartDeathTest, AToolkitThatOpensNoDisplayEndsTheProgramWithStatusOn
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto start = [] {
         std::vector<std::string> given = {"orla_setup", "-platform", "xcb", "-display", unusedDisplay()};
-        std::vector<char*> argv;
-        for (std::string& a : given)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int argc = static_cast<int>(given.size());
-        const auto app = program::startToolkit(argc, argv.data());
+        const StartedToolkit app(given);
     };
     EXPECT_EXIT(start(), testing::ExitedWithCode(1),
                 "orla_setup: no display to open \\(the toolkit could not open one\\); to run without one, start "
@@ -235,12 +244,7 @@ std::string startedToolkitFaults(const char* operatorsValue, const std::string& 
     QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.xcb.debug=true"));
     qInstallMessageHandler(noteXcb);
     std::vector<std::string> given = {"orla_setup"};
-    std::vector<char*> argv;
-    for (std::string& a : given)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(given.size());
-    const auto app = program::startToolkit(argc, argv.data());
+    const StartedToolkit app(given);
 
     std::string wrong;
     QProcess child;
