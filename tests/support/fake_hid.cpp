@@ -1,8 +1,12 @@
 #include "tests/support/fake_hid.h"
 
+#include "tests/support/wait.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 namespace testing_support {
 
@@ -286,6 +290,12 @@ FakeHidBackend::FakeHidBackend() { platform::setHidBackend(this); }
 
 FakeHidBackend::~FakeHidBackend()
 {
+    for (const auto& i : added_) {
+        if (!waitUntil([&] { return i->openHandles() == 0; }, false)) {
+            std::fprintf(stderr, "%s: a handle is still open when the test's devices go\n", i->path.c_str());
+            std::abort();
+        }
+    }
     platform::setHidBackend(nullptr);
     for (Watch* w : watches_)
         w->backend_ = nullptr;

@@ -151,6 +151,9 @@ private:
 class FakeHidBackend final : public platform::HidBackend {
 public:
     FakeHidBackend();   // installs itself
+    // Waits first until every handle opened through it is closed: a
+    // connection let go of tells its device its last report on a thread of
+    // its own, and the device sides (a simulated board) go after this.
     ~FakeHidBackend() override;
 
     // Appends an interface to the platform's order.
@@ -159,6 +162,7 @@ public:
     {
         auto i = std::make_shared<T>(std::forward<A>(args)...);
         interfaces_.push_back(i);
+        added_.push_back(i);
         return i;
     }
     // Takes an interface out of the list without unplugging its open handles.
@@ -176,6 +180,7 @@ public:
 private:
     class Watch;
     std::vector<std::shared_ptr<FakeHidInterface>> interfaces_;
+    std::vector<std::shared_ptr<FakeHidInterface>> added_;  // listed now or not
     std::vector<Watch*> watches_;
     int enumerations_ = 0;
 };

@@ -109,8 +109,8 @@ TEST_F(HidDeviceTest, ConnectsToTheNumberAndDisconnectsOnce)
     EXPECT_EQ(dev.GETDEVICEPATH(), "");
     EXPECT_EQ(dev.GETDEVICEINDEX(), 0);
     ASSERT_TRUE(readersEnded());
-    EXPECT_EQ(board->openHandles(), 0);
-    EXPECT_EQ(other->openHandles(), 0);
+    // The write handles close once their last report has been told, on threads of their own.
+    EXPECT_TRUE(waitUntil([&] { return board->openHandles() == 0 && other->openHandles() == 0; }));
 }
 
 TEST_F(HidDeviceTest, FailedConnectsRaiseTheirTextAndLeaveItDisconnected)
