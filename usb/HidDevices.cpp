@@ -333,6 +333,8 @@ struct THidDevice::Port {
     bool sealed = false;
     // A write through it failed; the retry of its last report is under way.
     std::atomic<bool> failed{false};
+    // Its connection has let go of it; its last report is being told.
+    std::atomic<bool> letGo{false};
 };
 
 // A connection's last report, told through its port on a thread of its own.
@@ -601,6 +603,8 @@ void THidDevice::disconnect(Telling how, std::function<void(bool)> firstTry)
         port = std::move(port_);
         FCONNECTED.store(false);
     }
+    if (port)
+        port->letGo.store(true);
     // After a failed write its retry tells the device.
     if (port && !port->failed.load())
         tell(std::move(port), how, std::move(firstTry));
@@ -728,6 +732,10 @@ bool THidDevice::send(std::uint8_t reportId, const THidData& data, const std::fu
         port = port_;
     }
     const char* failure = kNotConnected;
+    // A port whose last report is being told may be inside a write that
+    // blocks: a sender that would drop its frame anyway does not wait for it.
+    if (port && (port->failed.load() || port->letGo.load()))
+        return false;
     if (port) {
         std::lock_guard lock(port->m);
         // Only its last report goes to it now: its write failed (the box is

@@ -716,6 +716,7 @@ TEST_F(HidDeviceTest, EndingTheRetryNeverWaitsForAWriteThatBlocks)
         EXPECT_FALSE(conn->SENDDATA(0, THidData{0x05, 0, 0, 0, 100}));
         node.holdWrites(true);
         ASSERT_TRUE(waitUntil([&] { return node.writesHeld() == 1; }, false));
+        EXPECT_FALSE(conn->SENDDATA(0, THidData{0x05})) << "a later send drops its frame without waiting";
 
         switch (end) {
         case End::ConnectedAgain:
