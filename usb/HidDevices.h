@@ -226,9 +226,10 @@ public:
     // connection whose write failed are dropped without a box of their own.
     bool SENDDATA(std::uint8_t REPORTID, const THidData& DATA);
     // For senders that drop a frame without a word when there is no board:
-    // `gate` is asked under the send lock, so no disconnect or connect can
-    // slip in between; false, or no connection, drops the frame silently. A
-    // failed write is reported as by SENDDATA.
+    // `gate` is asked under the send lock, and the frame goes only to the
+    // connection up then, never to a later one (one let go of in between
+    // drops it); false, or no connection, drops the frame silently. A failed
+    // write is reported as by SENDDATA.
     bool SENDDATA_GATED(std::uint8_t REPORTID, const THidData& DATA, const std::function<bool()>& gate);
     // The value's eight bytes, most significant first, as one report of id 0.
     bool SENDINT64(std::int64_t DATA);
@@ -243,8 +244,10 @@ public:
 
     // Waits up to `bound` until every connection not known at rest has taken
     // LastReport: the one up now is sent it first where its last report that
-    // went out whole was another; those whose writes failed are waited for
-    // as they try it again. True when every one has. Any thread.
+    // went out whole was another (a write another thread has under way on it
+    // is waited for within the bound); those whose writes failed, and those
+    // let go of, are waited for as they tell it. True when every one has.
+    // Any thread.
     bool lastReportsTaken(std::chrono::milliseconds bound);
 
     // Readers not yet ended and joined (the current one and stopped ones).
