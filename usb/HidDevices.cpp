@@ -280,11 +280,6 @@ public:
         free_.wait(lock, [this] { return !taken_; });
         taken_ = true;
     }
-    bool try_lock()
-    {
-        std::lock_guard lock(m_);
-        return !std::exchange(taken_, true);
-    }
     bool try_lock_until(std::chrono::steady_clock::time_point until)
     {
         std::unique_lock lock(m_);
@@ -335,6 +330,20 @@ struct THidDevice::Port {
     std::atomic<bool> failed{false};
     // Its connection has let go of it; its last report is being told.
     std::atomic<bool> letGo{false};
+
+    // One report from a sender, m held; nullptr when it went out whole, else
+    // the failure's text, and from then on only its last report goes to it.
+    const char* write(std::uint8_t reportId, const THidData& data)
+    {
+        const char* failure = writeReport(*handle, lengths, reportId, data);
+        // After a failure what the device took of it is unknown.
+        lastWhole = !failure && reportId == 0 ? std::optional(data) : std::nullopt;
+        if (failure) {
+            sealed = true;
+            failed.store(true);
+        }
+        return failure;
+    }
 };
 
 // A connection's last report, told through its port on a thread of its own.
@@ -614,13 +623,11 @@ void THidDevice::disconnect(Telling how, std::function<void(bool)> firstTry)
         OnDisconnect(this);
 }
 
-std::shared_ptr<THidDevice::LastReportRetry> THidDevice::tell(std::shared_ptr<Port> port, Telling how,
-                                                                std::function<void(bool)> firstTry)
+void THidDevice::tell(std::shared_ptr<Port> port, Telling how, std::function<void(bool)> firstTry)
 {
     auto telling = std::make_shared<LastReportRetry>(std::move(port), how, std::move(firstTry));
     std::lock_guard lock(sendMutex_);
-    retries_.push_back(telling);
-    return telling;
+    retries_.push_back(std::move(telling));
 }
 
 void THidDevice::endRetries(const std::function<bool(const LastReportRetry&)>& which)
@@ -667,12 +674,8 @@ bool THidDevice::lastReportsTaken(std::chrono::milliseconds bound)
         portLock = std::unique_lock(port->m, until);
     if (portLock.owns_lock()) {
         const std::optional<THidData> last = port->lastReport ? port->lastReport() : std::nullopt;
-        if (!port->sealed && last && port->lastWhole != last) {
-            failure = writeReport(*port->handle, port->lengths, 0, *last);
-            port->lastWhole = failure ? std::nullopt : last;
-            port->sealed = port->sealed || failure;
-            port->failed.store(failure != nullptr);
-        }
+        if (!port->sealed && last && port->lastWhole != last)
+            failure = port->write(0, *last);
         portLock.unlock();
     }
     if (failure) {
@@ -742,17 +745,12 @@ bool THidDevice::send(std::uint8_t reportId, const THidData& data, const std::fu
         // on its way to the user-interface thread), or it was let go of.
         if (port->sealed)
             return false;
-        failure = writeReport(*port->handle, port->lengths, reportId, data);
-        if (!failure) {
-            port->lastWhole = reportId == 0 ? std::optional(data) : std::nullopt;
+        failure = port->write(reportId, data);
+        if (!failure)
             return true;
-        }
-        // Right after a failed write the device most likely fails the next one
-        // too; a moment later it may take it. What it took of this one is unknown.
-        port->lastWhole.reset();
-        port->sealed = true;
-        port->failed.store(true);
     }
+    // Right after a failed write the device most likely fails the next one
+    // too; a moment later it may take it: it is tried again.
     if (port)
         tell(std::move(port), Telling::AfterFailure);
     // No lock is held: the box may wait for the operator as long as it
@@ -760,7 +758,6 @@ bool THidDevice::send(std::uint8_t reportId, const THidData& data, const std::fu
     USB_ERROR(failure, connection);
     return false;
 }
-
 
 bool THidDevice::SENDINT64(std::int64_t DATA)
 {

@@ -274,8 +274,7 @@ private:
     // Tells `port` its last report on a thread of its own, then closes its
     // handle; `firstTry` learns, on that thread, whether the first try went
     // out whole (or found the device at rest). Never waits for a write.
-    std::shared_ptr<LastReportRetry> tell(std::shared_ptr<Port> port, Telling how,
-                                          std::function<void(bool)> firstTry = {});
+    void tell(std::shared_ptr<Port> port, Telling how, std::function<void(bool)> firstTry = {});
     // DISCONNECT, its port telling the device LastReport's report before its
     // handle closes (see Telling); `firstTry` as for tell.
     void disconnect(Telling how = Telling::Farewell, std::function<void(bool)> firstTry = {});
